@@ -1,0 +1,41 @@
+#include "main.h"
+
+#include "app/crm_app.h"
+#include "build_config.h"
+#include "core/api/crm_api.h"
+#include "core/updates/update_service.h"
+
+#include <QCoroQml>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace crm {
+
+QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
+{
+    Q_UNUSED(arguments)
+    // The binding comes first: QML awaits tasks through it.
+    QCoro::Qml::registerTypes();
+
+    const QString apiBaseUrl = QString::fromUtf8(buildconfig::apiBaseUrl);
+    auto *api = new CrmApi(apiBaseUrl);
+    auto *updateService = new UpdateService(apiBaseUrl);
+    auto *root = new CrmApp(api, updateService, &engine);
+
+    QQmlComponent component(&engine);
+    component.setData("import Velmora\nMain {}\n", QUrl(QStringLiteral("qrc:/Velmora/main.qml")));
+    QObject *created = component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root)}});
+    auto *window = qobject_cast<QQuickWindow *>(created);
+    if (!window) {
+        const auto errors = component.errors();
+        for (const auto &error : errors)
+            qWarning().noquote() << error.toString();
+        delete created;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    return window;
+}
+
+} // namespace crm

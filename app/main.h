@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace crm {
+
+// The app's entry, called by the host once the engine exists. Builds the one CrmApi and the one
+// UpdateService from the configured server base URL, hands both to the root CrmApp and returns
+// the root window, which the host places (a native child on Windows, a top-level window
+// elsewhere). The host's command-line arguments are accepted and ignored. Returns null when the
+// root could not be built; the engine's warnings say why.
+QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments = {});
+
+} // namespace crm

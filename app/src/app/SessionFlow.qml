@@ -1,0 +1,46 @@
+import QtQuick
+import Velmora
+
+// The sign-in page until a sign-in or sign-up succeeds, then the workspace screen until it
+// reports that the session ended. Each switch builds a fresh page.
+Item {
+    id: flow
+
+    required property CrmApi api
+    property bool isDark: false
+
+    signal toggleTheme
+
+    SessionFlowState {
+        id: session
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: session.signedIn ? ordersPage : authPage
+    }
+
+    Component {
+        id: authPage
+
+        AuthPage {
+            api: flow.api
+            isDark: flow.isDark
+            onToggleTheme: flow.toggleTheme()
+            onSignedIn: (email, name) => session.onSignedIn(email, name)
+        }
+    }
+
+    Component {
+        id: ordersPage
+
+        OrdersPage {
+            api: flow.api
+            userName: session.userName
+            userEmail: session.userEmail
+            isDark: flow.isDark
+            onSignedOut: session.onSignedOut()
+            onToggleTheme: flow.toggleTheme()
+        }
+    }
+}

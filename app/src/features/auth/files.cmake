@@ -1,0 +1,1 @@
+list(APPEND APP_QML src/features/auth/AuthPage.qml)

@@ -1,0 +1,57 @@
+#include "app/crm_app.h"
+#include "app/session_flow_state.h"
+#include "core/api/crm_api.h"
+#include "core/updates/update_service.h"
+#include "main.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestSessionFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signInOutKeepsLastUserUntilOverwritten()
+    {
+        SessionFlowState state;
+        QSignalSpy signedIn(&state, &SessionFlowState::signedInChanged);
+        QVERIFY(!state.signedIn());
+        state.onSignedIn(QStringLiteral("anna@example.ru"), QStringLiteral("anna"));
+        QVERIFY(state.signedIn());
+        QCOMPARE(state.userName(), QStringLiteral("anna"));
+        state.onSignedOut();
+        QVERIFY(!state.signedIn());
+        QCOMPARE(state.userEmail(), QStringLiteral("anna@example.ru"));
+        state.onSignedIn(QStringLiteral("boris@example.ru"), QStringLiteral("boris"));
+        QCOMPARE(state.userName(), QStringLiteral("boris"));
+        QCOMPARE(signedIn.count(), 3);
+    }
+
+    void rootStartsLightAndToggles()
+    {
+        CrmApp app(new CrmApi(QStringLiteral("http://127.0.0.1:1/")), new UpdateService(QStringLiteral("x")));
+        QVERIFY(!app.isDark());
+        app.onToggleTheme();
+        QVERIFY(app.isDark());
+        QCOMPARE(app.title(), QStringLiteral("CRM Velmora"));
+    }
+
+    void entryBuildsTheRootWindow()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
+        QScopedPointer<QQuickWindow> window(crm::main(engine));
+        QVERIFY(window);
+        QCOMPARE(window->title(), QStringLiteral("CRM Velmora"));
+        auto *root = engine.findChild<CrmApp *>();
+        QVERIFY(root);
+        QVERIFY(!root->isDark());
+        QCOMPARE(root->api()->baseUrl(), QStringLiteral("http://127.0.0.1:8787"));
+    }
+};
+
+QTEST_MAIN(TestSessionFlow)
+#include "tst_session_flow.moc"
