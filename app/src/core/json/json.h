@@ -7,6 +7,8 @@
 // the tree. Objects keep their keys in order (a replaced key keeps its place, a new key goes
 // last); integers and floating-point numbers stay apart.
 
+#include "format_error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -210,9 +212,9 @@ private:
 
 // Raised by parse() for anything that is not one strict JSON text: syntax, invalid UTF-8,
 // trailing content, numbers out of range, nesting deeper than the reader allows.
-class ParseError : public std::runtime_error {
+class ParseError : public FormatError {
 public:
-    using std::runtime_error::runtime_error;
+    using FormatError::FormatError;
 };
 
 // Raised by serialize() for a value JSON cannot carry (a non-finite double).
