@@ -171,7 +171,7 @@ private slots:
         m_server.reset();
     }
 
-    void successIsAnyTwoHundred_data()
+    void onlyTwoHundredsSucceed_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("success");
@@ -180,9 +180,14 @@ private slots:
         QTest::newRow("204") << 204 << true;
         QTest::newRow("299") << 299 << true;
         QTest::newRow("300") << 300 << false;
+        // Statuses the HTTP client also reports as errors of its own must still read as refusals.
+        QTest::newRow("401") << 401 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("407") << 407 << false;
+        QTest::newRow("503") << 503 << false;
     }
 
-    void successIsAnyTwoHundred()
+    void onlyTwoHundredsSucceed()
     {
         QFETCH(int, status);
         QFETCH(bool, success);

@@ -85,9 +85,12 @@ QCoro::Task<Response> send(QNetworkAccessManager *http, QByteArray method, QUrl 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
         // Errors below the content range are the transport's own; above it the client only
-        // restates the HTTP status, which the caller judges itself.
-        if (!status.isValid() ||
-            (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+        // restates the HTTP status, which the caller judges itself. A 407 is restated in the
+        // proxy range, but no proxy is in play: it came from the server like any other status.
+        const bool restatesStatus =
+            error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied ||
+            (error == QNetworkReply::ProxyAuthenticationRequiredError && status.toInt() == 407);
+        if (!status.isValid() || !restatesStatus)
             throw NetworkError(error, reply->errorString());
 
         Response response{status.toInt(), reply->rawHeader("content-type"), reply->rawHeader("set-cookie"),
