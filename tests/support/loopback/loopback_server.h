@@ -5,6 +5,18 @@
 // It records every request exactly as it came over the wire (method, target, header names in
 // their order and case, body bytes) and answers with scripted responses. It runs on a thread of
 // its own, so it answers even while the test's thread waits; responders run on that thread.
+//
+//     loopback::Server server;
+//     server.on("GET", "/api/team", loopback::Response::json(R"({"members":[]})"));
+//     server.on("PUT", "/api/v1/workspace", [](const loopback::Request &request) {
+//         return loopback::Response::json(409, R"({"message":"Версия устарела"})");
+//     });
+//     CrmApi api(server.baseUrl());
+//     ... run the call ...
+//     QCOMPARE(server.lastRequest().header("cookie"), "sid=1");
+//
+// A response marked hold() is kept back until release(), which lets a test look at a screen
+// while its request is in flight, or prove that two requests are in flight together.
 
 #include <QByteArray>
 #include <QByteArrayView>

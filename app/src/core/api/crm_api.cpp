@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -60,10 +59,11 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
 }
 
-// Sends one request and waits for the whole response. Redirects are followed as the HTTP client
-// would by default (same limit, no HTTPS-to-HTTP step), with one difference: once a hop leaves
-// the origin of the first URL, the cookie header is dropped, so the session never reaches
-// another server.
+// Sends one request and waits for the whole response. Redirects are followed much as the HTTP
+// client's default policy would (its hop limit, no step down from HTTPS to HTTP; 303, and 301 or
+// 302 after a POST, continue as a GET without the body), but the client's own following would
+// carry our cookie header anywhere. Here, once a hop leaves the origin of the first URL, the
+// cookie is dropped for the rest of the chain, so the session never reaches another server.
 QCoro::Task<Response> send(QNetworkAccessManager *http, QByteArray method, QUrl url, Headers headers,
                            std::optional<QByteArray> body)
 {
