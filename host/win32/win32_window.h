@@ -31,7 +31,7 @@ public:
     // window this object had before is destroyed first. False when the window could not be
     // created or onCreate() failed.
     bool create(const std::wstring &title, const Point &origin, const Size &size);
-    bool show();
+    void show();
     // Destroys the window, if any; runs onDestroy() through the destroy message.
     void destroy();
 
