@@ -54,12 +54,32 @@ public:
     Value(const char *utf8) : Value(QString::fromUtf8(utf8)) {}
     Value(const Array &array) noexcept;
     Value(const Object &object) noexcept;
+    Value(Array &&array) noexcept;
+    Value(Object &&object) noexcept;
 
-    Value(const Value &other) noexcept;
-    Value(Value &&other) noexcept;
+    // Inline, so that values without a node (null, booleans, numbers) cost no call to copy, move
+    // or destroy.
+    Value(const Value &other) noexcept : m_type(other.m_type), m_u(other.m_u)
+    {
+        if (m_type >= Type::String)
+            retain();
+    }
+    Value(Value &&other) noexcept : m_type(other.m_type), m_u(other.m_u)
+    {
+        // A borrowed item holds no reference to hand over.
+        if (other.m_borrowed)
+            retain();
+        other.m_type = Type::Null;
+        other.m_borrowed = false;
+        other.m_u.i = 0;
+    }
     Value &operator=(const Value &other) noexcept;
     Value &operator=(Value &&other) noexcept;
-    ~Value();
+    ~Value()
+    {
+        if (m_type >= Type::String && !m_borrowed)
+            release();
+    }
 
     Type type() const noexcept { return m_type; }
     bool isNull() const noexcept { return m_type == Type::Null; }
@@ -87,10 +107,15 @@ public:
 
 private:
     friend class Reader;
+    friend class Array;
     explicit Value(detail::StringNode *adopted) noexcept : m_type(Type::String) { m_u.s = adopted; }
+    void retain() const noexcept;
     void release() noexcept;
 
     Type m_type = Type::Null;
+    // Set only on items of an array copy whose node holds one reference for all of them (see
+    // Array::prepended): such an item takes no reference of its own, and any copy of it does.
+    bool m_borrowed = false;
     union {
         bool b;
         std::int64_t i;
@@ -121,7 +146,9 @@ public:
     const Value *begin() const noexcept;
     const Value *end() const noexcept { return begin() + size(); }
 
-    // Shallow copies: the elements are shared with this array.
+    // Shallow copies: the elements are shared with this array. The copy takes one reference for
+    // all the elements it shares rather than one each, so copying a list of 100,000 records
+    // touches only the list, never the records.
     Array prepended(const Value &value) const;
     Array appended(const Value &value) const;
     Array replaced(qsizetype index, const Value &value) const;
@@ -136,6 +163,7 @@ private:
     friend class ArrayBuilder;
     friend class Reader;
     explicit Array(detail::ArrayNode *adopted) noexcept : m_node(adopted) {}
+    detail::ArrayNode *shareItems(qsizetype count, qsizetype shift, qsizetype skip) const;
     detail::ArrayNode *m_node = nullptr; // null is the empty array
 };
 
