@@ -240,6 +240,11 @@ Order::Order()
 
 Order Order::fromJson(const json::Object &record)
 {
+    return fromJson(json::Object(record));
+}
+
+Order Order::fromJson(json::Object &&record)
+{
     const OrderMembers members(record);
     // The checks run in a fixed order: the first failure decides the message.
     const json::Object client = requiredMap(members.client, u"client");
@@ -250,9 +255,9 @@ Order Order::fromJson(const json::Object &record)
     const qint64 total = itemsTotal(items);
 
     auto data = std::make_shared<Data>();
-    // The views below point into nodes that `raw` shares with `record`, so they live as long as
-    // the order does.
-    data->raw = record;
+    // The views below point into the nodes of the record, which `raw` keeps alive as long as the
+    // order lives (moving the record moves only the reference).
+    data->raw = std::move(record);
     data->id = requiredString(members.id, u"id");
     data->number = requiredInt(members.number, u"number");
     data->status = requiredString(members.status, u"status");
