@@ -146,6 +146,8 @@ json::Object Booking::createPublic(const QString &organizationId, const json::Ob
 {
     if (!m_publicByAddress.tryAcquire(clientAddress))
         throw ApiError(429, QStringLiteral("Слишком много заявок с вашего адреса. Попробуйте позже"));
+    auto connection = m_database.connection();
+    const json::Object settings = openSettings(*connection, organizationId);
     const QString serviceId = requiredText(body, u"serviceId", 200, QStringLiteral("Выберите услугу"));
     const QString clientName = requiredText(body, u"clientName", 200, QStringLiteral("Укажите ваше имя"));
     const QString clientPhone = requiredText(body, u"clientPhone", 60, QStringLiteral("Укажите телефон"));
@@ -153,9 +155,6 @@ json::Object Booking::createPublic(const QString &organizationId, const json::Ob
         optionalText(body, u"comment", 1000, QStringLiteral("Комментарий слишком длинный"));
     const QString dateText = requiredText(body, u"date", 10, QStringLiteral("Выберите дату"));
     const QString timeText = requiredText(body, u"time", 5, QStringLiteral("Укажите время в формате ЧЧ:ММ"));
-
-    auto connection = m_database.connection();
-    const json::Object settings = openSettings(*connection, organizationId);
 
     json::Object service;
     for (const json::Value &entry : settings.get(u"services").toArray()) {

@@ -27,6 +27,11 @@ constexpr std::size_t smallBodyLimit = 64 * 1024;
 constexpr std::size_t envelopeAllowance = 64 * 1024; // the PUT body around the snapshot
 const char *const sessionCookie = "crm_session";
 
+std::size_t largestWorkspaceBody(const ServerOptions &options)
+{
+    return 2 * std::size_t(options.snapshotLimitBytes) + envelopeAllowance;
+}
+
 void sendJson(Response &res, int status, const QByteArray &body)
 {
     res.status = status;
@@ -208,11 +213,20 @@ httplib::Server::HandlerResponse CrmServer::Private::screen(const Request &req, 
     const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
     if (lengthText.empty() || *end != '\0')
         return refuse(400, defaultMessage(400));
-    const bool workspace = req.path == "/api/v1/workspace";
-    const std::size_t limit =
-        workspace ? std::size_t(options.snapshotLimitBytes) + envelopeAllowance : smallBodyLimit;
-    if (length > limit)
-        return refuse(413, workspace ? tooLargeMessage(options.snapshotLimitBytes) : defaultMessage(413));
+    if (req.path == "/api/v1/workspace") {
+        // Only a signed-in member may make the server read a large body.
+        try {
+            accounts.actorForToken(sessionToken(req));
+        } catch (const ApiError &error) {
+            return refuse(error.status(), error.message());
+        }
+        // A body somewhat over the limit is read, so the app gets the message rather than a
+        // broken connection; one far over it is refused unread.
+        if (length > largestWorkspaceBody(options))
+            return refuse(413, tooLargeMessage(options.snapshotLimitBytes));
+    } else if (length > smallBodyLimit) {
+        return refuse(413, defaultMessage(413));
+    }
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
@@ -342,7 +356,7 @@ CrmServer::CrmServer(const ServerOptions &options)
         return new httplib::ThreadPool(32);
     };
     d->http.set_keep_alive_max_count(1000);
-    d->http.set_payload_max_length(std::size_t(options.snapshotLimitBytes) + envelopeAllowance);
+    d->http.set_payload_max_length(largestWorkspaceBody(options));
     d->http.set_pre_routing_handler(
         [this](const Request &req, Response &res) { return d->screen(req, res); });
     d->http.set_error_handler([](const Request &, Response &res) {
