@@ -363,7 +363,7 @@ json::Object demoSnapshot(int orderCount, const QDateTime &nowLocal, std::uint32
         const bool active = status != u"completed" && status != u"cancelled";
 
         // Items: the part from stock and the work, for orders past diagnostics.
-        const bool priced = status != u"new" && status != u"diagnostics";
+        const bool priced = status != u"new" && status != u"diagnostics" && status != u"cancelled";
         json::ArrayBuilder items;
         std::int64_t agreed = 0;
         if (priced && repair.partIndex >= 0 && dice.chance(0.7)) {
