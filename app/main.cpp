@@ -25,7 +25,8 @@ QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
 
     QQmlComponent component(&engine);
     component.setData("import Velmora\nMain {}\n", QUrl(QStringLiteral("qrc:/Velmora/main.qml")));
-    QObject *created = component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root)}});
+    QObject *created =
+        component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root)}});
     auto *window = qobject_cast<QQuickWindow *>(created);
     if (!window) {
         const auto errors = component.errors();
