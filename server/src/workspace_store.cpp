@@ -110,23 +110,28 @@ std::int64_t WorkspaceStore::save(const Actor &actor, const json::Object &body)
     else
         throw ApiError(400, QStringLiteral("Некорректный запрос: не указана версия данных"));
 
-    const QByteArray bytes = json::serialize(snapshot);
-    if (bytes.size() > m_snapshotLimitBytes)
-        throw ApiError(413, tooLargeMessage(m_snapshotLimitBytes));
-
     auto connection = m_database.connection();
-    WriteTransaction transaction(*connection);
-    std::int64_t current = 0;
-    {
+    auto currentVersion = [&] {
         auto row = connection->query("SELECT version FROM workspaces WHERE organization_id = ?",
                                      actor.organizationId);
         if (!row.next())
             throw ApiError(404, QStringLiteral("Рабочее пространство не найдено"));
-        current = row.integer(0);
-    }
-    if (version != current)
-        throw ApiError(409, QStringLiteral("Данные на сервере изменились, пока вы работали. "
-                                           "Обновите данные и повторите изменения."));
+        return row.integer(0);
+    };
+    const QString conflict = QStringLiteral(
+        "Данные на сервере изменились, пока вы работали. Обновите данные и повторите изменения.");
+    // A stale save is refused before the snapshot is serialized or the write lock taken, so
+    // concurrent writers that lost the race cost little.
+    if (currentVersion() != version)
+        throw ApiError(409, conflict);
+    const QByteArray bytes = json::serialize(snapshot);
+    if (bytes.size() > m_snapshotLimitBytes)
+        throw ApiError(413, tooLargeMessage(m_snapshotLimitBytes));
+
+    WriteTransaction transaction(*connection);
+    const std::int64_t current = currentVersion();
+    if (current != version)
+        throw ApiError(409, conflict);
     Statement update = connection->prepare(
         "UPDATE workspaces SET version = ?, snapshot = ?, updated_at = ? WHERE organization_id = ?");
     update.bind(current + 1).bindBlob(bytes).bind(nowIso()).bind(actor.organizationId);

@@ -1,6 +1,8 @@
 // The demo organisation: created once with the accounts printed at every start, data the client
 // accepts, and a second --demo start that changes nothing.
 
+#include "api_call.h"
+#include "domain/order_record.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -18,76 +20,27 @@ namespace {
 
 bool isDate(const json::Value &value)
 {
-    return value.isString() && QDateTime::fromString(value.toString(), Qt::ISODateWithMs).isValid();
+    return value.isString() && parseIsoDateTime(value.toString()).has_value();
 }
 
-bool isCount(const json::Value &value)
+// The keys of an order record as the client writes it, in its order.
+QStringList writtenOrderKeys()
 {
-    return value.isInt() && value.toInt() >= 0;
+    NewOrderRecord input;
+    input.moment = currentInstant();
+    const json::Object record = buildOrderRecord(input);
+    QStringList keys;
+    for (qsizetype i = 0; i < record.size(); ++i)
+        keys << record.keyAt(i).toString();
+    return keys;
 }
 
-bool isText(const json::Value &value)
+QStringList keysOf(const json::Object &object)
 {
-    return value.isString() && !value.toString().trimmed().isEmpty();
-}
-
-// The order checks of the client, as its validating reader applies them, plus the keys it writes.
-QString orderProblem(const json::Object &order)
-{
-    static const char16_t *const keys[] = {u"id",
-                                           u"number",
-                                           u"createdAt",
-                                           u"updatedAt",
-                                           u"status",
-                                           u"deadlineAt",
-                                           u"client",
-                                           u"device",
-                                           u"storageCapacity",
-                                           u"serialNumber",
-                                           u"malfunction",
-                                           u"completeness",
-                                           u"condition",
-                                           u"notes",
-                                           u"kind",
-                                           u"agreedAmountKopecks",
-                                           u"paidKopecks",
-                                           u"manager",
-                                           u"technician",
-                                           u"source",
-                                           u"location",
-                                           u"deliveryRequired",
-                                           u"items",
-                                           u"attachments"};
-    for (const char16_t *key : keys)
-        if (!order.contains(key))
-            return QString::fromUtf16(key) + u" is missing"_s;
-    const json::Object client = order.get(u"client").toObject();
-    if (!order.get(u"client").isObject() || !isText(client.get(u"name")) || !isText(client.get(u"phone")))
-        return u"client"_s;
-    if (!order.get(u"items").isArray() || !isCount(order.get(u"agreedAmountKopecks")) ||
-        !isCount(order.get(u"paidKopecks")))
-        return u"amounts or items"_s;
-    double total = 0;
-    for (const json::Value &item : order.get(u"items").toArray()) {
-        const json::Object fields = item.toObject();
-        if (!item.isObject() || !fields.get(u"quantity").isNumber() ||
-            fields.get(u"quantity").toDouble() <= 0 || !isCount(fields.get(u"priceKopecks")))
-            return u"item"_s;
-        total += std::round(fields.get(u"quantity").toDouble() * double(fields.get(u"priceKopecks").toInt()));
-    }
-    if (!order.get(u"items").toArray().isEmpty() &&
-        std::int64_t(total) != order.get(u"agreedAmountKopecks").toInt())
-        return u"agreed amount differs from the items"_s;
-    if (!isText(order.get(u"id")) || !order.get(u"number").isInt() || order.get(u"number").toInt() < 1 ||
-        !isText(order.get(u"status")) || !isText(order.get(u"device")) || !isText(order.get(u"malfunction")))
-        return u"required text or number"_s;
-    if (!isDate(order.get(u"createdAt")) || !isDate(order.get(u"updatedAt")) ||
-        !(order.get(u"deadlineAt").isNull() || isDate(order.get(u"deadlineAt"))))
-        return u"dates"_s;
-    for (const char16_t *key : {u"storageCapacity", u"serialNumber", u"manager", u"technician", u"location"})
-        if (!order.get(key).isString())
-            return QString::fromUtf16(key);
-    return {};
+    QStringList keys;
+    for (qsizetype i = 0; i < object.size(); ++i)
+        keys << object.keyAt(i).toString();
+    return keys;
 }
 
 QString printedPassword(const QString &output, const QString &email)
@@ -123,61 +76,57 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0600u);
 
-        TestClient technician(m_server.port());
-        QCOMPARE(
-            technician.signIn(u"master@velmora.local"_s, printedPassword(m_output, u"master@velmora.local"_s))
-                .status,
-            200);
-        QCOMPARE(technician.get(u"/api/v1/workspace"_s).object().get(u"readOnly"), json::Value(true));
+        CrmApi technician(m_server.baseUrl());
+        QVERIFY(run(technician.signIn(u"master@velmora.local"_s,
+                                      printedPassword(m_output, u"master@velmora.local"_s)))
+                    .ok());
+        QCOMPARE(run(technician.loadWorkspace()).value->readOnly(), true);
     }
 
     void workspaceIsValidForTheClient()
     {
-        TestClient owner(m_server.port());
-        QCOMPARE(
-            owner.signIn(u"demo@velmora.local"_s, printedPassword(m_output, u"demo@velmora.local"_s)).status,
-            200);
-        const json::Object document = owner.get(u"/api/v1/workspace"_s).object();
-        QCOMPARE(document.get(u"readOnly"), json::Value(false));
-        const json::Object snapshot = document.get(u"snapshot").toObject();
-        QCOMPARE(snapshot.get(u"organizationProfile").toObject().get(u"name").toString(),
-                 u"Сервис Velmora (демо)"_s);
+        // The client's own reader validates every order on the way in.
+        CrmApi api(m_server.baseUrl());
+        QVERIFY(run(api.signIn(u"demo@velmora.local"_s, printedPassword(m_output, u"demo@velmora.local"_s)))
+                    .ok());
+        const auto loaded = run(api.loadWorkspace());
+        QVERIFY2(loaded.ok(), qPrintable(loaded.describe()));
+        const Workspace &workspace = *loaded.value;
+        QCOMPARE(workspace.readOnly(), false);
+        QCOMPARE(workspace.organizationName(), u"Сервис Velmora (демо)"_s);
+        const json::Object snapshot = workspace.snapshot();
 
-        const json::Array orders = snapshot.get(u"orders").toArray();
-        QVERIFY(orders.size() >= 190 && orders.size() <= 210);
+        QVERIFY(workspace.orders().size() >= 190 && workspace.orders().size() <= 210);
+        const QStringList orderKeys = writtenOrderKeys();
         QSet<QString> statuses;
-        QSet<std::int64_t> numbers;
-        QMap<std::int64_t, std::int64_t> paidByNumber;
+        QSet<qint64> numbers;
+        QMap<qint64, qint64> paidByNumber;
         int overdue = 0;
         int withItems = 0;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const json::Value &value : orders) {
-            const json::Object order = value.toObject();
-            const QString problem = orderProblem(order);
-            QVERIFY2(problem.isEmpty(),
-                     qPrintable(problem + u" in "_s + QString::fromUtf8(json::serialize(order))));
-            const QString status = order.get(u"status").toString();
-            statuses.insert(status);
-            numbers.insert(order.get(u"number").toInt());
-            paidByNumber[order.get(u"number").toInt()] = order.get(u"paidKopecks").toInt();
-            const bool active = status != u"completed" && status != u"cancelled";
-            if (active && !order.get(u"deadlineAt").isNull() &&
-                QDateTime::fromString(order.get(u"deadlineAt").toString(), Qt::ISODateWithMs) < now)
+        const Instant now = currentInstant();
+        for (const Order &order : workspace.orders()) {
+            QCOMPARE(keysOf(order.raw()), orderKeys);
+            statuses.insert(order.status().toString());
+            numbers.insert(order.number());
+            paidByNumber[order.number()] = order.paidKopecks();
+            const bool active = order.status() != u"completed" && order.status() != u"cancelled";
+            if (active && order.deadlineAt() && *order.deadlineAt() < now)
                 ++overdue;
-            withItems += order.get(u"items").toArray().isEmpty() ? 0 : 1;
+            withItems += order.raw().get(u"items").toArray().isEmpty() ? 0 : 1;
         }
-        QCOMPARE(statuses,
-                 (QSet<QString>{u"new"_s, u"diagnostics"_s, u"waiting_approval"_s, u"waiting_parts"_s,
-                                u"in_progress"_s, u"ready"_s, u"completed"_s, u"cancelled"_s}));
-        QCOMPARE(numbers.size(), orders.size());
+        QSet<QString> allStatuses;
+        for (QStringView code : orderStatusCodes)
+            allStatuses.insert(code.toString());
+        QCOMPARE(statuses, allStatuses);
+        QCOMPARE(numbers.size(), workspace.orders().size());
         QVERIFY(overdue > 0);
-        QVERIFY(withItems > 0 && withItems < orders.size());
+        QVERIFY(withItems > 0 && withItems < workspace.orders().size());
 
         // Incoming payments add up to what each order shows as paid; cashboxes exist for each.
         QSet<QString> cashboxes;
         for (const json::Value &cashbox : snapshot.get(u"cashboxes").toArray())
             cashboxes.insert(cashbox.toObject().get(u"name").toString());
-        QMap<std::int64_t, std::int64_t> income;
+        QMap<qint64, qint64> income;
         for (const json::Value &value : snapshot.get(u"payments").toArray()) {
             const json::Object payment = value.toObject();
             QVERIFY(cashboxes.contains(payment.get(u"cashbox").toString()));
@@ -212,7 +161,7 @@ private slots:
         QCOMPARE(booking.get(u"schedule").toArray().size(), 7);
         QVERIFY(booking.get(u"services").toArray().size() >= 3);
 
-        const json::Object team = owner.get(u"/api/team"_s).object();
+        const json::Object team = *run(api.loadTeam()).value;
         QSet<QString> roles;
         for (const json::Value &member : team.get(u"members").toArray())
             roles.insert(member.toObject().get(u"role").toString());
@@ -223,9 +172,8 @@ private slots:
 
         int unread = 0;
         int read = 0;
-        for (const json::Value &value :
-             owner.get(u"/api/appointments"_s).object().get(u"appointments").toArray())
-            (value.toObject().get(u"isRead").toBool() ? read : unread) += 1;
+        for (const json::Object &request : *run(api.loadAppointments()).value)
+            (request.get(u"isRead").toBool() ? read : unread) += 1;
         QVERIFY(unread > 0 && read > 0);
     }
 

@@ -55,6 +55,21 @@ private slots:
         QCOMPARE(m_owner->signUp(u"owner@example.ru"_s, u"Сервис"_s, password).status, 201);
     }
 
+    void sessionCookie()
+    {
+        TestClient client(m_server.port());
+        const Reply signedUp = client.signUp(u"cookie@example.ru"_s, u"Печенье"_s, password);
+        QCOMPARE(signedUp.status, 201);
+        QVERIFY(QRegularExpression(u"^crm_session=[0-9a-f]{64}; HttpOnly; SameSite=Lax; Path=/$"_s)
+                    .match(QString::fromLatin1(signedUp.setCookie))
+                    .hasMatch());
+        const Reply remembered = client.signIn(u"cookie@example.ru"_s, password, true);
+        QVERIFY(remembered.setCookie.endsWith("; Path=/; Max-Age=2592000"));
+        const Reply forgotten = client.signIn(u"cookie@example.ru"_s, password, false);
+        QVERIFY(!forgotten.setCookie.contains("Max-Age"));
+        QVERIFY(remembered.setCookie != forgotten.setCookie);
+    }
+
     void errorAnswers_data()
     {
         QTest::addColumn<QByteArray>("method");
