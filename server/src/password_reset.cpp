@@ -70,17 +70,15 @@ void PasswordResets::setLinkBase(const QString &linkBase)
 
 void PasswordResets::request(const json::Object &body, const QString &clientAddress)
 {
-    if (!m_requestsByAddress.tryAcquire(clientAddress))
-        throw ApiError(
-            429, QStringLiteral("Слишком много запросов. Подождите несколько минут и попробуйте снова"));
     const json::Value &emailValue = body.get(u"email");
     if (!emailValue.isString())
         throw ApiError(400, QStringLiteral("Укажите email"));
     const QString key = emailKey(emailValue.toString());
     if (key.isEmpty())
         throw ApiError(400, QStringLiteral("Укажите email"));
-    // A flood of requests for one address would only fill the log.
-    if (!m_linksByEmail.tryAcquire(key))
+    // A flood of requests would only fill the log. The answer stays the same, so it tells
+    // nobody anything either.
+    if (!m_requestsByAddress.tryAcquire(clientAddress) || !m_linksByEmail.tryAcquire(key))
         return;
 
     auto connection = m_database.connection();

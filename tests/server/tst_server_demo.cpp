@@ -172,7 +172,9 @@ private slots:
 
         int unread = 0;
         int read = 0;
-        for (const json::Object &request : *run(api.loadAppointments()).value)
+        const auto appointments = run(api.loadAppointments());
+        QVERIFY(appointments.ok());
+        for (const json::Object &request : *appointments.value)
             (request.get(u"isRead").toBool() ? read : unread) += 1;
         QVERIFY(unread > 0 && read > 0);
     }

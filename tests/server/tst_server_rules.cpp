@@ -285,6 +285,10 @@ private slots:
         static const QRegularExpression linkForm(u"(http://[^ ]+)/reset-password\\?token=([0-9a-f]{64})"_s);
         const QString log = m_server.log();
         QCOMPARE(log.count(u"/reset-password?token="_s), 1); // only the existing account got one
+        // Repeated requests answer alike, but make at most three links an hour.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(requestReset(u"forgetful@example.ru"_s).status, 200);
+        QCOMPARE(m_server.log().count(u"/reset-password?token="_s), 3);
         const auto link = linkForm.match(log);
         QVERIFY2(link.hasMatch(), qPrintable(log));
         QCOMPARE(link.captured(1), m_server.baseUrl()); // never the address the request named
