@@ -6,6 +6,7 @@
 #include "test_client.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -132,7 +133,16 @@ private slots:
                     acknowledged = {version, marker};
                 }
             });
-            QTest::qWait(300 + QRandomGenerator::global()->bounded(900));
+            // The kill comes at a random moment after the stream is under way. Nothing may
+            // return early while the stream runs.
+            const QDeadlineTimer deadline(120000);
+            auto underWay = [&] {
+                std::lock_guard lock(mutex);
+                return acknowledged.version > 0;
+            };
+            while (!underWay() && !deadline.hasExpired())
+                QTest::qWait(20);
+            QTest::qWait(QRandomGenerator::global()->bounded(800));
             server.kill();
             running = false;
             stream.join();
