@@ -15,6 +15,7 @@
 #include <QDir>
 
 #include <atomic>
+#include <optional>
 
 namespace crmserver {
 
@@ -214,14 +215,8 @@ httplib::Server::HandlerResponse CrmServer::Private::screen(const Request &req, 
     if (lengthText.empty() || *end != '\0')
         return refuse(400, defaultMessage(400));
     if (req.path == "/api/v1/workspace") {
-        // Only a signed-in member may make the server read a large body.
-        try {
-            accounts.actorForToken(sessionToken(req));
-        } catch (const ApiError &error) {
-            return refuse(error.status(), error.message());
-        }
-        // A body somewhat over the limit is read, so the app gets the message rather than a
-        // broken connection; one far over it is refused unread.
+        // A body somewhat over the limit is still read (see the PUT handler), so the app gets the
+        // message rather than a broken connection; one far over it is refused unread.
         if (length > largestWorkspaceBody(options))
             return refuse(413, tooLargeMessage(options.snapshotLimitBytes));
     } else if (length > smallBodyLimit) {
@@ -294,11 +289,31 @@ void CrmServer::Private::routes()
     http.Get("/api/v1/workspace", guarded([=, this](const Request &req, Response &res) {
                  sendJson(res, 200, workspaces.loadDocument(actorOf(req)));
              }));
-    http.Put("/api/v1/workspace", guarded([=, this](const Request &req, Response &res) {
-                 const Actor actor = actorOf(req);
-                 const std::int64_t version = workspaces.save(actor, bodyOf(req));
-                 sendJson(res, 200, json::Object{{u"version", version}});
-             }));
+    // The body is streamed: it is kept only for a signed-in member and otherwise read and
+    // dropped, so nobody else makes the server hold megabytes, and every refusal reaches the app
+    // as an answer rather than a connection closed on a half-sent body.
+    http.Put("/api/v1/workspace",
+             [this](const Request &req, Response &res, const httplib::ContentReader &content) {
+                 std::optional<Actor> actor;
+                 std::optional<ApiError> refusal;
+                 try {
+                     actor = accounts.actorForToken(sessionToken(req));
+                 } catch (const ApiError &error) {
+                     refusal = error;
+                 }
+                 std::string body;
+                 content([&](const char *data, std::size_t size) {
+                     if (actor)
+                         body.append(data, size);
+                     return true;
+                 });
+                 guarded([&](const Request &, Response &res) {
+                     if (refusal)
+                         throw *refusal;
+                     const std::int64_t version = workspaces.save(*actor, parseObject(body));
+                     sendJson(res, 200, json::Object{{u"version", version}});
+                 })(req, res);
+             });
 
     http.Get("/api/team", guarded([=, this](const Request &req, Response &res) {
                  sendJson(res, 200, team.load(actorOf(req)));

@@ -202,15 +202,35 @@ private slots:
                                                                  cookie + "Content-Length: 8388608\r\n\r\n{");
         QVERIFY2(huge.startsWith("HTTP/1.1 413"), huge.constData());
         QVERIFY(QString::fromUtf8(huge).contains(u"не может превышать 1 МБ"_s));
-        // Without a session not even the workspace limit applies.
-        const QByteArray anonymous =
-            rawExchange(m_server.port(), "PUT /api/v1/workspace HTTP/1.1\r\nHost: x\r\n"
-                                         "Content-Length: 1000000\r\n\r\n{");
-        QVERIFY2(anonymous.startsWith("HTTP/1.1 401"), anonymous.constData());
         const QByteArray bigSignIn =
             rawExchange(m_server.port(), "POST /api/v1/auth/sign-in HTTP/1.1\r\nHost: x\r\n"
                                          "Content-Length: 1000000\r\n\r\n{");
         QVERIFY2(bigSignIn.startsWith("HTTP/1.1 413"), bigSignIn.constData());
+    }
+
+    void refusedSavesAreAnsweredWhole_data()
+    {
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no session") << QByteArray() << 401;
+        QTest::newRow("ended session") << QByteArray("crm_session=" + QByteArray(64, 'a')) << 401;
+        QTest::newRow("too large") << QByteArray("session") << 413;
+    }
+    void refusedSavesAreAnsweredWhole()
+    {
+        // A refused save of a big workspace still gets its message, not a connection closed
+        // under a half-sent body.
+        QFETCH(QByteArray, cookie);
+        QFETCH(int, status);
+        TestClient client(m_server.port());
+        client.cookie = cookie == "session" ? m_owner->cookie : cookie;
+        const int size = status == 413 ? 1024 * 1024 + 4096 : 1000 * 1000;
+        const std::int64_t version = m_owner->get(u"/api/v1/workspace"_s).object().get(u"version").toInt();
+        const Reply reply = client.sendRaw("PUT", u"/api/v1/workspace"_s,
+                                           "{\"snapshot\":" + snapshotOfSize(size) +
+                                               ",\"version\":" + QByteArray::number(version) + "}");
+        QCOMPARE(reply.status, status);
+        QVERIFY(!reply.message().isEmpty());
     }
 
     void bodiesOfUnknownLengthAreRefused()
