@@ -14,7 +14,8 @@ int runPortable(QGuiApplication &application, const QStringList &arguments)
     QQmlEngine engine;
     // The app's QML module sits beside the program in a build tree and in "data/qml" when installed.
     const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString &candidate : {programFolder + QStringLiteral("/qml"), programFolder + QStringLiteral("/data/qml")}) {
+    for (const QString &candidate :
+         {programFolder + QStringLiteral("/qml"), programFolder + QStringLiteral("/data/qml")}) {
         if (QDir(candidate).exists())
             engine.addImportPath(candidate);
     }

@@ -9,9 +9,15 @@
 // (for validators: the offending key first); each subsystem turns it into its own user-facing text.
 class FormatError : public std::runtime_error {
 public:
-    explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    explicit FormatError(const std::string &message) : std::runtime_error(message) {}
-    explicit FormatError(const char *message) : std::runtime_error(message) {}
+    explicit FormatError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
+    explicit FormatError(const std::string &message)
+        : std::runtime_error(message)
+    {}
+    explicit FormatError(const char *message)
+        : std::runtime_error(message)
+    {}
 
     QString message() const { return QString::fromUtf8(what()); }
 };

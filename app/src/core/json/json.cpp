@@ -23,34 +23,39 @@ const Value &sharedNull() noexcept
 
 bool sameKey(const StringNode *node, QStringView key) noexcept
 {
-    return node->length == key.size()
-           && std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) == 0;
+    return node->length == key.size() &&
+           std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) == 0;
 }
 
 } // namespace
 
 // ---- Value ----
 
-Value::Value(QStringView text) : m_type(Type::String)
+Value::Value(QStringView text)
+    : m_type(Type::String)
 {
     m_u.s = StringNode::make(text);
 }
 
-Value::Value(const Array &array) noexcept : m_type(Type::Array)
+Value::Value(const Array &array) noexcept
+    : m_type(Type::Array)
 {
     m_u.a = array.m_node;
     if (m_u.a)
         m_u.a->retain();
 }
 
-Value::Value(const Object &object) noexcept : m_type(Type::Object)
+Value::Value(const Object &object) noexcept
+    : m_type(Type::Object)
 {
     m_u.o = object.m_node;
     if (m_u.o)
         m_u.o->retain();
 }
 
-Value::Value(const Value &other) noexcept : m_type(other.m_type), m_u(other.m_u)
+Value::Value(const Value &other) noexcept
+    : m_type(other.m_type)
+    , m_u(other.m_u)
 {
     switch (m_type) {
     case Type::String:
@@ -69,7 +74,9 @@ Value::Value(const Value &other) noexcept : m_type(other.m_type), m_u(other.m_u)
     }
 }
 
-Value::Value(Value &&other) noexcept : m_type(other.m_type), m_u(other.m_u)
+Value::Value(Value &&other) noexcept
+    : m_type(other.m_type)
+    , m_u(other.m_u)
 {
     other.m_type = Type::Null;
     other.m_u.i = 0;
@@ -228,7 +235,8 @@ Array::Array(std::initializer_list<Value> values)
     *this = builder.build();
 }
 
-Array::Array(const Array &other) noexcept : m_node(other.m_node)
+Array::Array(const Array &other) noexcept
+    : m_node(other.m_node)
 {
     if (m_node)
         m_node->retain();
@@ -310,8 +318,9 @@ void ObjectNode::finish()
     for (std::int32_t i = 0; i < count; ++i)
         order[i] = i;
     const ObjectEntry *items = entries();
-    std::sort(order, order + count,
-              [items](std::int32_t a, std::int32_t b) { return items[a].key->view() < items[b].key->view(); });
+    std::sort(order, order + count, [items](std::int32_t a, std::int32_t b) {
+        return items[a].key->view() < items[b].key->view();
+    });
 }
 
 std::int32_t ObjectNode::linearFind(QStringView key, std::int32_t limit) const noexcept
@@ -332,8 +341,9 @@ const Value *ObjectNode::find(QStringView key) const noexcept
     }
     const std::int32_t *order = index();
     const ObjectEntry *items = entries();
-    const std::int32_t *found = std::lower_bound(
-        order, order + count, key, [items](std::int32_t entry, QStringView k) { return items[entry].key->view() < k; });
+    const std::int32_t *found =
+        std::lower_bound(order, order + count, key,
+                         [items](std::int32_t entry, QStringView k) { return items[entry].key->view() < k; });
     if (found != order + count && sameKey(items[*found].key, key))
         return &items[*found].value;
     return nullptr;
@@ -347,7 +357,8 @@ Object::Object(std::initializer_list<std::pair<QStringView, Value>> entries)
     *this = builder.build();
 }
 
-Object::Object(const Object &other) noexcept : m_node(other.m_node)
+Object::Object(const Object &other) noexcept
+    : m_node(other.m_node)
 {
     if (m_node)
         m_node->retain();

@@ -8,9 +8,9 @@
 
 #include <QHash>
 
-#include <vector>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace json {
 
@@ -39,7 +39,8 @@ qsizetype decodeUtf8(std::string_view in, char16_t *out) noexcept
             *out++ = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
             s += 3;
         } else {
-            const char32_t cp = ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+            const char32_t cp =
+                ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
             *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
             *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
             s += 4;

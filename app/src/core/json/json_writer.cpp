@@ -10,7 +10,9 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
+    explicit Writer(QByteArray &out)
+        : m_out(out)
+    {}
 
     void write(const Value &value)
     {
@@ -125,8 +127,8 @@ private:
                 m_out.append(char(0x80 | (cp & 0x3F)));
             } else if (c >= 0xD800 && c <= 0xDFFF) {
                 // A lone surrogate has no UTF-8 form; the escape keeps it and stays valid JSON.
-                const char escaped[] = {'\\', 'u', hex[c >> 12], hex[(c >> 8) & 0xF], hex[(c >> 4) & 0xF],
-                                        hex[c & 0xF]};
+                const char escaped[] = {
+                    '\\', 'u', hex[c >> 12], hex[(c >> 8) & 0xF], hex[(c >> 4) & 0xF], hex[c & 0xF]};
                 m_out.append(escaped, 6);
             } else {
                 m_out.append(char(0xE0 | (c >> 12)));
