@@ -6,8 +6,10 @@
 // Run it on a real windowing platform (xcb under Xvfb): the offscreen platform's software
 // renderer drops the Material style's raised backgrounds.
 #include "core/api/crm_api.h"
+#include "loopback_server.h"
 #include "ui/crm_theme.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QScreen>
 #include <QThread>
 
 #include <cstdio>
@@ -34,9 +37,13 @@ const Scene scenes[] = {
     {"signin-light-1280x720.png", "SignIn.qml", 1280, 720, false},
     {"signin-dark-1280x720.png", "SignIn.qml", 1280, 720, true},
     {"signin-light-800x720.png", "SignIn.qml", 800, 720, false},
+    {"signin-dark-800x720.png", "SignIn.qml", 800, 720, true},
     {"signin-error-light-1280x720.png", "SignInError.qml", 1280, 720, false},
     {"registration-light-1280x720.png", "Registration.qml", 1280, 720, false},
     {"registration-errors-dark-1280x720.png", "RegistrationErrors.qml", 1280, 720, true},
+    {"reset-dialog-form-light-1280x720.png", "ResetForm.qml", 1280, 720, false},
+    {"reset-dialog-form-dark-1280x720.png", "ResetForm.qml", 1280, 720, true},
+    {"reset-dialog-sent-light-1280x720.png", "ResetSent.qml", 1280, 720, false},
     {"shell-wide-light-1440x900.png", "ShellWide.qml", 1440, 900, false},
     {"shell-wide-dark-1440x900.png", "ShellWide.qml", 1440, 900, true},
     {"shell-wide-profile-menu-light-1280x720.png", "ShellProfileMenu.qml", 1280, 720, false},
@@ -44,6 +51,13 @@ const Scene scenes[] = {
     {"shell-narrow-drawer-light-800x900.png", "ShellNarrowDrawer.qml", 800, 900, false},
     {"shell-narrow-drawer-dark-800x900.png", "ShellNarrowDrawer.qml", 800, 900, true},
 };
+
+// VELMORA_SCENES points at another folder of scenes, for trying one out without rebuilding.
+QString scenesDir()
+{
+    const QString other = qEnvironmentVariable("VELMORA_SCENES");
+    return other.isEmpty() ? QStringLiteral(VELMORA_SCENES_DIR) : other;
+}
 
 void pause(int milliseconds)
 {
@@ -66,13 +80,15 @@ bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out
     view.setInitialProperties(
         {{QStringLiteral("api"), QVariant::fromValue(&api)}, {QStringLiteral("isDark"), scene.dark}});
     view.resize(scene.width, scene.height);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(VELMORA_SCENES_DIR "/") + QLatin1String(scene.qml)));
+    view.setSource(QUrl::fromLocalFile(scenesDir() + u'/' + QLatin1String(scene.qml)));
     if (view.status() != QQuickView::Ready) {
         for (const auto &error : view.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
         return false;
     }
     view.show();
+    // Keep the pointer off the window, or whatever lies under it shows its hover look.
+    QCursor::setPos(view.screen(), view.screen()->geometry().bottomRight());
     QElapsedTimer timer;
     timer.start();
     while (!view.rootObject()->property("ready").toBool()) {
@@ -121,8 +137,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Nothing listens here: scenes that need a server answer start their own.
-    CrmApi api(QStringLiteral("http://127.0.0.1:9"));
+    // The server's side of the scenes: a refused sign-in and an accepted reset request.
+    loopback::Server server;
+    server.on("POST", "/api/v1/auth/sign-in",
+              loopback::Response::json(401, R"({"message":"Неверный email или пароль"})"));
+    server.on("POST", "/api/auth/request-password-reset", loopback::Response::json("{}"));
+    CrmApi api(server.baseUrl());
 
     int failures = 0;
     for (const Scene &scene : scenes) {

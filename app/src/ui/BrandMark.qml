@@ -22,6 +22,9 @@ Item {
         width: mark.size + 2 * margin
         height: mark.size + 2 * margin
         onWidthChanged: requestPaint()
+        // A canvas hidden when asked to paint stays blank once shown; ask again.
+        onVisibleChanged: if (visible)
+            requestPaint()
 
         onPaint: {
             const ctx = getContext("2d");

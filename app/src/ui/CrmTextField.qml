@@ -21,7 +21,7 @@ T.TextField {
 
     readonly property bool hasError: errorText !== ""
     readonly property bool labelFloats: activeFocus || length > 0 || preeditText !== ""
-    property real boxHeight: 46
+    property real boxHeight: 44
     readonly property real errorAreaHeight: hasError ? errorLine.implicitHeight + 6 : 0
 
     implicitWidth: 240

@@ -4,7 +4,7 @@ import Velmora
 Item {
     id: scene
 
-    property var api
+    property CrmApi api
     property bool isDark
     readonly property bool ready: shell.drawer.position === 1
 

@@ -1,10 +1,11 @@
 import QtQuick
 import Velmora
+import "find.js" as Find
 
 Item {
     id: scene
 
-    property var api
+    property CrmApi api
     property bool isDark
     property bool ready: false
 
@@ -25,20 +26,9 @@ Item {
         interval: 300
         running: true
         onTriggered: {
-            const button = scene.findChild(shell, "profileButton");
+            const button = Find.item(shell, "profileButton");
             button.clicked();
             scene.ready = true;
         }
-    }
-
-    function findChild(item, name) {
-        if (item.objectName === name)
-            return item;
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findChild(item.children[i], name);
-            if (found)
-                return found;
-        }
-        return null;
     }
 }
