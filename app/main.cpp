@@ -21,7 +21,8 @@ QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
     QCoro::Qml::registerTypes();
     // Before any view is built: the controls take their style on first import, and the first
     // frame already draws with the bundled fonts.
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    if (QQuickStyle::name() != QStringLiteral("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     CrmTheme::registerFonts();
 
     const QString apiBaseUrl = QString::fromUtf8(buildconfig::apiBaseUrl);

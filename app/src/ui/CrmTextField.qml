@@ -56,10 +56,14 @@ T.TextField {
     Accessible.description: errorText
 
     onAccepted: submitted()
+    // Above the text, not in the background: the background lies under the input, which would
+    // take the trailing button's clicks.
     onTrailingChanged: {
         if (trailing) {
-            trailing.parent = trailingSlot;
-            trailing.anchors.centerIn = trailingSlot;
+            trailing.parent = control;
+            trailing.anchors.right = control.right;
+            trailing.anchors.rightMargin = 4;
+            trailing.y = Qt.binding(() => (control.boxHeight - trailing.height) / 2);
         }
     }
 
@@ -142,14 +146,6 @@ T.TextField {
             icon: control.leadingIcon
             size: 20
             color: CrmContextColors.crmMuted
-        }
-
-        Item {
-            id: trailingSlot
-            x: box.width - width - 4
-            y: 0
-            width: control.trailing ? control.trailing.width : 0
-            height: control.boxHeight
         }
 
         Text {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/api/crm_api.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
-
-class CrmApi;
 
 // The working state of the sign-in page: the four texts (kept across mode switches), the mode,
 // the busy and hidden-password flags, the error of the last attempt and the messages of the last

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/api/crm_api.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
-
-class CrmApi;
 
 // The working state of the password reset dialog: the e-mail text, busy, whether the server
 // took the request, and the error of the last attempt. Once the dialog is dismissed, a reply
