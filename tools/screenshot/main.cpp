@@ -41,6 +41,7 @@ const Scene scenes[] = {
     {"signin-error-light-1280x720.png", "SignInError.qml", 1280, 720, false},
     {"registration-light-1280x720.png", "Registration.qml", 1280, 720, false},
     {"registration-errors-dark-1280x720.png", "RegistrationErrors.qml", 1280, 720, true},
+    {"registration-busy-light-1280x720.png", "RegistrationBusy.qml", 1280, 720, false},
     {"reset-dialog-form-light-1280x720.png", "ResetForm.qml", 1280, 720, false},
     {"reset-dialog-form-dark-1280x720.png", "ResetForm.qml", 1280, 720, true},
     {"reset-dialog-sent-light-1280x720.png", "ResetSent.qml", 1280, 720, false},
@@ -137,10 +138,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The server's side of the scenes: a refused sign-in and an accepted reset request.
+    // The server's side of the scenes: a refused sign-in, a sign-up that never gets its answer,
+    // and an accepted reset request.
     loopback::Server server;
     server.on("POST", "/api/v1/auth/sign-in",
               loopback::Response::json(401, R"({"message":"Неверный email или пароль"})"));
+    server.on("POST", "/api/v1/auth/sign-up", loopback::Response::json("{}").hold());
     server.on("POST", "/api/auth/request-password-reset", loopback::Response::json("{}"));
     CrmApi api(server.baseUrl());
 
