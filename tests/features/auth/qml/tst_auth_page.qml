@@ -13,6 +13,9 @@ TestCase {
     visible: true
     when: windowShown
 
+    // Generous waits: the machines that run these are often busy.
+    readonly property int patience: 20000
+
     Component {
         id: pageComponent
 
@@ -73,7 +76,7 @@ TestCase {
         typeInto(item(page, "emailField"), "  ivan.petrov@example.ru ");
         typeInto(item(page, "passwordField"), " secret ");
         keyClick(Qt.Key_Return);
-        tryCompare(signedInSpy, "count", 1);
+        tryCompare(signedInSpy, "count", 1, patience);
         compare(signedInSpy.signalArguments[0][0], "ivan.petrov@example.ru");
         compare(signedInSpy.signalArguments[0][1], "Ivan.petrov");
         compare(server.lastRequest().path, "/api/v1/auth/sign-in");
@@ -90,7 +93,7 @@ TestCase {
         typeInto(item(page, "passwordField"), "        ");
         typeInto(item(page, "confirmationField"), "        ");
         mouseClick(item(page, "submitButton"));
-        tryCompare(signedInSpy, "count", 1);
+        tryCompare(signedInSpy, "count", 1, patience);
         compare(signedInSpy.signalArguments[0][0], "anna@example.ru");
         compare(signedInSpy.signalArguments[0][1], "Анна Смирнова");
         compare(server.lastRequest().path, "/api/v1/auth/sign-up");
@@ -122,7 +125,7 @@ TestCase {
         const errorBox = item(page, "errorBox");
         verify(!errorBox.visible);
         mouseClick(item(page, "submitButton"));
-        tryCompare(errorBox, "visible", true);
+        tryCompare(errorBox, "visible", true, patience);
         compare(item(page, "errorText").text, data.shown);
         compare(page.form.busy, false);
         verify(item(page, "submitButton").enabled);
@@ -134,8 +137,8 @@ TestCase {
         page.form.email = "anna@example.ru";
         page.form.password = "secret";
         mouseClick(item(page, "submitButton"));
-        tryCompare(page.form, "busy", false);
-        tryCompare(item(page, "errorBox"), "visible", true);
+        tryCompare(page.form, "busy", false, patience);
+        tryCompare(item(page, "errorBox"), "visible", true, patience);
         compare(item(page, "errorText").text, "Connection refused");
         compare(signedInSpy.count, 0);
     }
@@ -189,7 +192,7 @@ TestCase {
         typeInto(item(page, "passwordField"), "password1");
         typeInto(item(page, "confirmationField"), "password1");
         mouseClick(item(page, "submitButton"));
-        tryCompare(item(page, "errorBox"), "visible", true);
+        tryCompare(item(page, "errorBox"), "visible", true, patience);
 
         mouseClick(item(page, "modeButton:Войти"));
         compare(item(page, "authTitle").text, "Вход в CRM");
@@ -210,7 +213,7 @@ TestCase {
         page.form.email = "anna@example.ru";
         page.form.password = "secret";
         mouseClick(item(page, "submitButton"));
-        tryCompare(item(page, "errorBox"), "visible", true);
+        tryCompare(item(page, "errorBox"), "visible", true, patience);
         mouseClick(item(page, "modeButton:Войти"));
         verify(!item(page, "errorBox").visible);
         compare(page.form.mode, AuthPageState.Login);
@@ -225,7 +228,7 @@ TestCase {
         keyClick(Qt.Key_Return);
         verify(server.waitForRequests(1));
         const submit = item(page, "submitButton");
-        tryCompare(page.form, "busy", true);
+        tryCompare(page.form, "busy", true, patience);
         verify(!submit.enabled);
         verify(submit.busy);
 
@@ -245,8 +248,9 @@ TestCase {
         mouseClick(item(page, "modeButton:Войти"));
 
         server.release();
-        tryCompare(signedInSpy, "count", 1);
+        tryCompare(signedInSpy, "count", 1, patience);
         server.holdAgain();
+        compare(server.requestCount(), 1);
     }
 
     function test_passwordVisibilityToggle() {

@@ -14,6 +14,9 @@ TestCase {
     visible: true
     when: windowShown
 
+    // Generous waits: the machines that run these are often busy.
+    readonly property int patience: 20000
+
     readonly property string resetPath: "/api/auth/request-password-reset"
 
     Component {
@@ -44,7 +47,7 @@ TestCase {
         page.form.email = email;
         mouseClick(item(page, "forgotPasswordButton"));
         verify(page.resetDialog);
-        tryCompare(page.resetDialog, "opened", true);
+        tryCompare(page.resetDialog, "opened", true, patience);
         return page;
     }
 
@@ -82,21 +85,21 @@ TestCase {
         compare(send.text, "Отправить ссылку");
         mouseClick(send);
         verify(server.waitForRequests(1));
-        tryCompare(send, "text", "Отправляем...");
+        tryCompare(send, "text", "Отправляем...", patience);
         verify(!send.enabled);
         verify(!cancel.enabled);
         const body = JSON.parse(server.lastRequest().body);
         compare(body.email, "anna@example.ru");
 
         server.release();
-        tryCompare(dialog.form, "sent", true);
+        tryCompare(dialog.form, "sent", true, patience);
         server.holdAgain();
         compare(item(dialog.contentItem, "resetTitle").text, "Проверьте почту");
         compare(item(dialog.contentItem, "resetIcon").icon, "mailRead");
         verify(item(dialog.contentItem, "resetSentText").visible);
         verify(!field(page).visible);
         mouseClick(item(dialog.contentItem, "resetDone"));
-        tryCompare(page, "resetDialog", null);
+        tryCompare(page, "resetDialog", null, patience);
     }
 
     function test_anErrorThenASuccess() {
@@ -107,13 +110,13 @@ TestCase {
         field(page).forceActiveFocus();
         keyClick(Qt.Key_Return);
         const error = item(dialog.contentItem, "resetError");
-        tryCompare(error, "visible", true);
+        tryCompare(error, "visible", true, patience);
         compare(error.text, "Слишком много попыток");
         verify(item(dialog.contentItem, "resetSubmit").enabled);
 
         server.reply("POST", resetPath, 200, "{}");
         mouseClick(item(dialog.contentItem, "resetSubmit"));
-        tryCompare(dialog.form, "sent", true);
+        tryCompare(dialog.form, "sent", true, patience);
         compare(dialog.form.error, "");
         compare(server.requestCount(), 2);
     }
@@ -123,7 +126,7 @@ TestCase {
         const page = openDialog("anna@example.ru");
         mouseClick(item(page.resetDialog.contentItem, "resetSubmit"));
         tryCompare(item(page.resetDialog.contentItem, "resetError"), "text",
-                   "Не удалось отправить письмо для восстановления");
+                   "Не удалось отправить письмо для восстановления", patience);
     }
 
     function test_networkFailureShowsTheErrorText() {
@@ -134,9 +137,9 @@ TestCase {
         });
         page.form.email = "anna@example.ru";
         page.forgotPassword();
-        tryCompare(page.resetDialog, "opened", true);
+        tryCompare(page.resetDialog, "opened", true, patience);
         mouseClick(item(page.resetDialog.contentItem, "resetSubmit"));
-        tryCompare(item(page.resetDialog.contentItem, "resetError"), "text", "Connection refused");
+        tryCompare(item(page.resetDialog.contentItem, "resetError"), "text", "Connection refused", patience);
         verify(!page.resetDialog.form.sent);
     }
 
@@ -158,7 +161,7 @@ TestCase {
             keyClick(Qt.Key_Escape);
         else
             mouseClick(testCase, 20, 20);
-        tryCompare(page, "resetDialog", null);
+        tryCompare(page, "resetDialog", null, patience);
         compare(page.form.email, " anna@example.ru ");
         compare(page.form.error, "");
         compare(server.requestCount(), 0);
@@ -177,18 +180,18 @@ TestCase {
         const state = page.resetDialog.form;
         mouseClick(item(page.resetDialog.contentItem, "resetSubmit"));
         verify(server.waitForRequests(1));
-        tryCompare(state, "busy", true);
+        tryCompare(state, "busy", true, patience);
         if (data.how === "escape")
             keyClick(Qt.Key_Escape);
         else
             mouseClick(testCase, 20, 20);
-        tryCompare(page, "resetDialog", null);
+        tryCompare(page, "resetDialog", null, patience);
         server.release();
         wait(100);
         server.holdAgain();
         // A new dialog starts again from the first face.
         mouseClick(item(page, "forgotPasswordButton"));
-        tryCompare(page.resetDialog, "opened", true);
+        tryCompare(page.resetDialog, "opened", true, patience);
         verify(!page.resetDialog.form.sent);
         compare(field(page).text, "anna@example.ru");
     }

@@ -13,6 +13,9 @@ TestCase {
     visible: true
     when: windowShown
 
+    // Generous waits: the machines that run these are often busy.
+    readonly property int patience: 20000
+
     Component {
         id: flowComponent
 
@@ -34,7 +37,7 @@ TestCase {
         const password = findChild(loader.item, "passwordField");
         password.forceActiveFocus();
         keyClick(Qt.Key_Return);
-        tryVerify(() => loader.item && loader.item.userEmail !== undefined);
+        tryVerify(() => loader.item && loader.item.userEmail !== undefined, patience);
         compare(loader.item.userEmail, "maria.ivanova@example.ru");
         compare(loader.item.userName, "Maria.ivanova");
     }

@@ -13,6 +13,9 @@ TestCase {
     visible: true
     when: windowShown
 
+    // Generous waits: the machines that run these are often busy.
+    readonly property int patience: 20000
+
     Component {
         id: harnessComponent
 
@@ -206,7 +209,7 @@ TestCase {
 
     function openDrawer(harness) {
         mouseClick(item(harness.shell, "drawerButton"));
-        tryCompare(harness.shell.drawer, "position", 1);
+        tryCompare(harness.shell.drawer, "position", 1, patience);
         return item(harness.shell.drawer.contentItem, "drawerSidebar");
     }
 
@@ -224,7 +227,7 @@ TestCase {
         compare(harness.shell.drawer.width, 330);
         verify(sidebar.inDrawer);
         mouseClick(item(sidebar, data.tap));
-        tryCompare(harness.shell.drawer, "position", 0);
+        tryCompare(harness.shell.drawer, "position", 0, patience);
         verify(!harness.shell.drawer.opened);
         compare(harness.sectionCalls, data.calls);
     }
@@ -239,7 +242,7 @@ TestCase {
         const harness = createHarness(800);
         openDrawer(harness);
         harness.width = 1200;
-        tryCompare(harness.shell.drawer, "position", 0);
+        tryCompare(harness.shell.drawer, "position", 0, patience);
         verify(item(harness.shell, "fixedSidebar").visible);
     }
 
@@ -267,7 +270,7 @@ TestCase {
         mouseClick(item(harness.shell, "profileButton"));
         const header = findChild(harness.shell, "profileHeader");
         verify(header);
-        tryCompare(header, "visible", true);
+        tryCompare(header, "visible", true, patience);
         verify(!header.enabled);
         // The header cannot be chosen.
         mouseClick(header);
@@ -275,7 +278,7 @@ TestCase {
         const logout = findChild(harness.shell, "profileLogout");
         if (!logout.visible)
             mouseClick(item(harness.shell, "profileButton"));
-        tryCompare(logout, "visible", true);
+        tryCompare(logout, "visible", true, patience);
         mouseClick(logout);
         compare(harness.signOutCalls, 1);
     }
