@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// Stand-in content for the shell's body in pictures of the frame.
+// Stand-in content for the shell's body in pictures of the frame (the sections are drawn by
+// the workspace screen).
 Rectangle {
     id: section
 
@@ -46,13 +47,14 @@ Rectangle {
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Заказы не найдены"
+                    text: section.title === "Заказы" ? "Заказы не найдены" : "Данных пока нет"
                     font.bold: true
                     color: CrmTheme.onSurface
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Измените фильтры или строку поиска"
+                    text: section.title === "Заказы" ? "Измените фильтры или строку поиска"
+                                                     : "Записи появятся здесь, когда их добавят"
                     color: CrmContextColors.crmMuted
                 }
             }
