@@ -3,6 +3,7 @@
 #include "core/api/crm_api.h"
 #include "core/updates/update_service.h"
 #include "main.h"
+#include "ui/crm_theme.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -50,6 +51,23 @@ private slots:
         QVERIFY(root);
         QVERIFY(!root->isDark());
         QCOMPARE(root->api()->baseUrl(), QStringLiteral("http://127.0.0.1:8787"));
+    }
+
+    void rootDrivesTheTheme()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
+        QScopedPointer<QQuickWindow> window(crm::main(engine));
+        QVERIFY(window);
+        auto *root = engine.findChild<CrmApp *>();
+        auto *theme = engine.singletonInstance<CrmTheme *>(qmlTypeId("Velmora", 1, 0, "CrmTheme"));
+        QVERIFY(theme);
+        QVERIFY(!theme->isDark());
+        QCOMPARE(window->color(), CrmTheme::light().colors.background);
+        root->onToggleTheme();
+        QVERIFY(theme->isDark());
+        QTRY_COMPARE(theme->colors(), CrmTheme::dark().colors);
+        QCOMPARE(window->color(), CrmTheme::dark().colors.background);
     }
 };
 

@@ -16,6 +16,7 @@ Item {
     }
 
     Loader {
+        objectName: "sessionPage"
         anchors.fill: parent
         sourceComponent: session.signedIn ? ordersPage : authPage
     }

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velmora
 
-// Stand-in with the page's inputs until the sign-in page arrives.
+// The first screen of every run: sign in, or create an account. On wide windows (900 and more)
+// the presentation panel stands at the left of the form, 11 : 9. The theme button sits at the
+// top right over everything.
 Page {
     id: page
 
@@ -13,11 +14,94 @@ Page {
     signal toggleTheme
     signal signedIn(string email, string name)
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        Label {
-            text: "CRM Velmora"
-            font.pixelSize: 28
+    readonly property bool wide: width >= 900
+    readonly property alias form: auth
+    // The open password reset dialog, if any.
+    property PasswordResetDialog resetDialog: null
+
+    padding: 0
+    font.family: CrmTheme.fontFamily
+    background: Rectangle {
+        color: CrmTheme.background
+    }
+
+    function forgotPassword() {
+        const dialog = resetDialogComponent.createObject(page, {
+            api: page.api,
+            initialEmail: auth.trimmedEmail
+        });
+        page.resetDialog = dialog;
+        dialog.open();
+    }
+
+    AuthPageState {
+        id: auth
+        api: page.api
+        onSignedIn: (email, name) => page.signedIn(email, name)
+    }
+
+    Component {
+        id: resetDialogComponent
+
+        PasswordResetDialog {
+            id: dialog
+
+            // Closing in any way ends the dialog; a new one starts afresh.
+            onClosed: {
+                if (page.resetDialog === dialog)
+                    page.resetDialog = null;
+                dialog.destroy();
+            }
         }
+    }
+
+    AuthHero {
+        id: hero
+        objectName: "authHero"
+        visible: page.wide
+        width: page.wide ? Math.round(page.width * 11 / 20) : 0
+        height: page.height
+    }
+
+    // The form panel: the page background with the card centred, scrolling when it does not fit.
+    Flickable {
+        id: panel
+        objectName: "authPanel"
+        readonly property real gutter: page.wide ? 36 : 16
+
+        x: hero.width
+        width: page.width - x
+        height: page.height
+        contentWidth: width
+        contentHeight: Math.max(height, card.implicitHeight + 2 * gutter)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        AuthCard {
+            id: card
+            objectName: "authCard"
+            form: auth
+            width: Math.min(460, panel.width - 2 * panel.gutter)
+            height: implicitHeight
+            x: (panel.width - width) / 2
+            y: Math.max(panel.gutter, (panel.contentHeight - height) / 2)
+            onForgotPassword: page.forgotPassword()
+        }
+    }
+
+    CrmIconButton {
+        objectName: "authThemeButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 22
+        anchors.top: parent.top
+        anchors.topMargin: 18
+        look: CrmIconButton.Square
+        iconName: page.isDark ? "sun" : "moon"
+        iconSize: 20
+        iconColor: CrmTheme.onSurface
+        tooltip: page.isDark ? "Включить светлую тему" : "Включить тёмную тему"
+        onClicked: page.toggleTheme()
     }
 }

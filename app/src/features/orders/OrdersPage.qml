@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// Stand-in with the page's inputs until the workspace screen arrives.
+// Stand-in with the page's inputs until the workspace screen arrives: the shell with an empty
+// body, so that a sign-in lands in the real frame.
 Page {
     id: page
 
@@ -14,8 +15,27 @@ Page {
     signal signedOut
     signal toggleTheme
 
-    Label {
-        anchors.centerIn: parent
-        text: page.userName
+    property string section: "Заказы"
+
+    padding: 0
+
+    EditableText {
+        id: search
+    }
+
+    CrmShell {
+        anchors.fill: parent
+        organizationName: "Сервис Velmora"
+        userName: page.userName
+        userEmail: page.userEmail
+        isDark: page.isDark
+        section: page.section
+        searchController: page.section === "Заказы" ? search : null
+        onChangeSection: title => page.section = title
+        onToggleTheme: page.toggleTheme()
+        onSignOut: page.signedOut()
+        body: Rectangle {
+            color: CrmTheme.background
+        }
     }
 }

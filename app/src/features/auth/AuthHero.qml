@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The presentation panel beside the form on wide windows. It is the same in both themes.
+Item {
+    id: hero
+
+    clip: true
+
+    Canvas {
+        id: backdrop
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        // A canvas hidden when asked to paint stays blank once shown; ask again.
+        onVisibleChanged: if (visible)
+            requestPaint()
+        onHeightChanged: requestPaint()
+
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            const base = ctx.createLinearGradient(0, 0, width, height);
+            base.addColorStop(0, "#0C0A10");
+            base.addColorStop(0.55, "#1C0F1D");
+            base.addColorStop(1, "#3A1434");
+            ctx.fillStyle = base;
+            ctx.fillRect(0, 0, width, height);
+
+            // Two soft glows, 360 across: pink at the top left, gold at the bottom right.
+            const glow = (x, y, r, g, b, strength) => {
+                const fill = ctx.createRadialGradient(x, y, 0, x, y, 180);
+                fill.addColorStop(0, Qt.rgba(r / 255, g / 255, b / 255, strength));
+                fill.addColorStop(1, Qt.rgba(r / 255, g / 255, b / 255, 0));
+                ctx.fillStyle = fill;
+                ctx.fillRect(x - 180, y - 180, 360, 360);
+            };
+            glow(90, 70, 0xD9, 0x4F, 0xA8, 0.42);
+            glow(width - 80, height - 60, 0xE8, 0xB8, 0x60, 0.26);
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 70
+        anchors.topMargin: 44
+        anchors.rightMargin: 58
+        anchors.bottomMargin: 44
+        spacing: 0
+
+        RowLayout {
+            spacing: 14
+
+            BrandMark {
+                size: 42
+                padding: 7
+            }
+            Label {
+                text: "CRM Velmora"
+                font.pixelSize: 16
+                font.bold: true
+                color: "white"
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 24
+        }
+
+        Label {
+            text: "CRM ДЛЯ СЕРВИСНЫХ ЦЕНТРОВ"
+            font.pixelSize: 12
+            font.bold: true
+            font.letterSpacing: 2
+            color: "#F0A6D6"
+        }
+        Label {
+            Layout.topMargin: 16
+            Layout.fillWidth: true
+            Layout.maximumWidth: 650
+            text: "Заказы, клиенты и деньги в одном спокойном рабочем пространстве."
+            font.pixelSize: 50
+            font.bold: true
+            font.letterSpacing: -1.2
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 54
+            wrapMode: Text.Wrap
+            color: "white"
+        }
+        Label {
+            Layout.topMargin: 20
+            Layout.fillWidth: true
+            Layout.maximumWidth: 620
+            text: "Каждый аккаунт получает отдельную защищённую CRM. Данные разных сервисов никогда не смешиваются."
+            font.pixelSize: 17
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 28
+            wrapMode: Text.Wrap
+            color: "#C9C0CF"
+        }
+        ColumnLayout {
+            Layout.topMargin: 24
+            Layout.fillWidth: true
+            spacing: 12
+
+            HeroFeature {
+                Layout.fillWidth: true
+                text: "Собственная база клиентов и заказов"
+            }
+            HeroFeature {
+                Layout.fillWidth: true
+                text: "Кассы, документы, склад и отчёты"
+            }
+            HeroFeature {
+                Layout.fillWidth: true
+                text: "Доступ с компьютера и телефона"
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 24
+        }
+
+        RowLayout {
+            spacing: 10
+
+            CrmIcon {
+                icon: "shield"
+                size: 18
+                color: "#948A9C"
+            }
+            Label {
+                text: "Пароли хешируются, сессии хранятся на сервере"
+                font.pixelSize: 12
+                color: "#948A9C"
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// One line of the presentation panel: a gold check and a short claim.
+RowLayout {
+    property alias text: label.text
+
+    spacing: 12
+
+    CrmIcon {
+        icon: "checkCircle"
+        size: 17
+        color: "#E8B860"
+    }
+    Label {
+        id: label
+        Layout.fillWidth: true
+        font.pixelSize: 15
+        color: "#E4DCE8"
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// "Забыли пароль?": asks the server to mail a password-change link, then tells the user to
+// check the mailbox. Clicking outside or Escape closes it like "Отмена", also while the request
+// runs; whatever the request brings afterwards is ignored.
+Dialog {
+    id: dialog
+
+    required property CrmApi api
+    property string initialEmail
+
+    readonly property alias form: reset
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 28
+    topPadding: 26
+    bottomPadding: 22
+    font.family: CrmTheme.fontFamily
+
+    onOpened: if (!reset.sent)
+        emailField.forceActiveFocus()
+    onAboutToHide: reset.dismiss()
+
+    PasswordResetDialogState {
+        id: reset
+        api: dialog.api
+        Component.onCompleted: email = dialog.initialEmail
+    }
+
+    background: Rectangle {
+        color: CrmTheme.surface
+        radius: 16
+        border.width: 1
+        border.color: CrmTheme.outline
+
+        CrmShadow {
+            z: -1
+            anchors.fill: parent
+            radius: 16
+            blur: 48
+            offsetY: 16
+            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.5 : 0.18)
+        }
+    }
+
+    header: null
+    footer: null
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: reset.sent ? "Проверьте почту" : "Восстановление пароля"
+
+        CrmIcon {
+            objectName: "resetIcon"
+            Layout.alignment: Qt.AlignHCenter
+            icon: reset.sent ? "mailRead" : "lockReset"
+            size: 28
+            color: CrmTheme.primary
+        }
+        Label {
+            objectName: "resetTitle"
+            Layout.topMargin: 14
+            Layout.alignment: Qt.AlignHCenter
+            text: reset.sent ? "Проверьте почту" : "Восстановление пароля"
+            font.pixelSize: 22
+            font.bold: true
+            color: CrmTheme.onSurface
+            Accessible.role: Accessible.Heading
+        }
+
+        // Before sending.
+        ColumnLayout {
+            Layout.topMargin: 16
+            Layout.preferredWidth: 390
+            visible: !reset.sent
+            spacing: 0
+
+            Label {
+                Layout.fillWidth: true
+                text: "Укажите email, который используется для входа."
+                font.pixelSize: 14
+                color: CrmTheme.onSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+            CrmTextField {
+                id: emailField
+                objectName: "resetEmailField"
+                Layout.topMargin: 18
+                Layout.fillWidth: true
+                label: "Email *"
+                autofillHint: "email"
+                text: reset.email
+                errorText: reset.emailError
+                onTextEdited: reset.email = text
+                onSubmitted: if (!reset.busy)
+                    reset.submit()
+            }
+            Label {
+                objectName: "resetError"
+                Layout.topMargin: 10
+                Layout.fillWidth: true
+                visible: reset.error !== ""
+                text: reset.error
+                font.pixelSize: 13
+                color: CrmTheme.error
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            RowLayout {
+                Layout.topMargin: 24
+                Layout.fillWidth: true
+                spacing: 10
+
+                Item {
+                    Layout.fillWidth: true
+                }
+                CrmOutlinedButton {
+                    objectName: "resetCancel"
+                    text: "Отмена"
+                    enabled: !reset.busy
+                    onClicked: dialog.close()
+                }
+                CrmButton {
+                    objectName: "resetSubmit"
+                    text: reset.busy ? "Отправляем..." : "Отправить ссылку"
+                    enabled: !reset.busy
+                    onClicked: reset.submit()
+                }
+            }
+        }
+
+        // After sending.
+        ColumnLayout {
+            Layout.topMargin: 14
+            Layout.preferredWidth: 390
+            visible: reset.sent
+            spacing: 0
+
+            Label {
+                objectName: "resetSentText"
+                Layout.fillWidth: true
+                text: "Если аккаунт существует, мы отправили ссылку для смены пароля."
+                font.pixelSize: 14
+                color: CrmTheme.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.topMargin: 24
+                Layout.fillWidth: true
+
+                Item {
+                    Layout.fillWidth: true
+                }
+                CrmButton {
+                    id: understood
+                    objectName: "resetDone"
+                    text: "Понятно"
+                    onClicked: dialog.close()
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: reset
+        function onSentChanged() {
+            if (reset.sent)
+                understood.forceActiveFocus();
+        }
+    }
+}
