@@ -1,9 +1,422 @@
 #include "crm_api.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+// The session cookie is ours alone: a jar that keeps nothing stops the HTTP client from storing
+// a Set-Cookie or adding a Cookie header behind our back.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+struct Response {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray setCookie; // repeated headers joined by "\n"
+    QByteArray body;
+};
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void removeHeader(Headers &headers, QByteArrayView name)
+{
+    headers.removeIf([name](const auto &header) { return sameName(header.first, name); });
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort = [](const QUrl &url) {
+        return url.scheme() == u"https" ? 443 : 80;
+    };
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+// Sends one request and waits for the whole response. Redirects are followed much as the HTTP
+// client's default policy would (its hop limit, no step down from HTTPS to HTTP; 303, and 301 or
+// 302 after a POST, continue as a GET without the body), but the client's own following would
+// carry our cookie header anywhere. Here, once a hop leaves the origin of the first URL, the
+// cookie is dropped for the rest of the chain, so the session never reaches another server.
+QCoro::Task<Response> send(QNetworkAccessManager *http, QByteArray method, QUrl url, Headers headers,
+                           std::optional<QByteArray> body)
+{
+    const QUrl origin = url;
+    int redirectsLeft = QNetworkRequest().maximumRedirectsAllowed();
+    for (;;) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        for (const auto &[name, value] : std::as_const(headers))
+            request.setRawHeader(name, value);
+
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(
+            method == "GET" && !body ? http->get(request)
+                                     : http->sendCustomRequest(request, method, body.value_or(QByteArray())));
+        co_await reply.get();
+
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
+        // Errors below the content range are the transport's own; above it the client only
+        // restates the HTTP status, which the caller judges itself. A 407 is restated in the
+        // proxy range, but no proxy is in play: it came from the server like any other status.
+        const bool restatesStatus =
+            error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied ||
+            (error == QNetworkReply::ProxyAuthenticationRequiredError && status.toInt() == 407);
+        if (!status.isValid() || !restatesStatus)
+            throw NetworkError(error, reply->errorString());
+
+        Response response{status.toInt(), reply->rawHeader("content-type"), reply->rawHeader("set-cookie"),
+                          reply->readAll()};
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!isRedirect(response.status) || target.isEmpty())
+            co_return response;
+
+        if (redirectsLeft-- <= 0)
+            throw NetworkError(QNetworkReply::TooManyRedirectsError, QStringLiteral("Too many redirects"));
+        const QUrl next = url.resolved(target);
+        if (next.scheme() != u"http" && next.scheme() != u"https")
+            throw NetworkError(QNetworkReply::ProtocolUnknownError, QStringLiteral("Unsupported redirect"));
+        if (url.scheme() == u"https" && next.scheme() == u"http")
+            throw NetworkError(QNetworkReply::InsecureRedirectError, QStringLiteral("Insecure redirect"));
+        if (!sameOrigin(next, origin))
+            removeHeader(headers, "cookie");
+        if ((response.status == 303 && method != "HEAD") ||
+            ((response.status == 301 || response.status == 302) && method == "POST")) {
+            method = "GET";
+            body.reset();
+            removeHeader(headers, "content-type");
+        }
+        url = next;
+    }
+}
+
+// The body as UTF-8 for the JSON reader. "application/json" without a charset is UTF-8 as it
+// stands; a named charset that the platform knows is decoded; anything else is read as Latin-1.
+// A body that is not valid in its charset is reported like one that is not JSON.
+QByteArray bodyAsUtf8(const Response &response)
+{
+    const QList<QByteArray> parts = response.contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    std::optional<QByteArray> charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || !sameName(parameter.left(equals).trimmed(), "charset"))
+            continue;
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        charset = value;
+        break;
+    }
+    if (charset) {
+        QStringDecoder decoder(charset->constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(response.body);
+            if (decoder.hasError())
+                throw json::ParseError("response body is not valid " + charset->toStdString());
+            return text.toUtf8();
+        }
+    } else if (mediaType == "application/json") {
+        return response.body;
+    }
+    return QString::fromLatin1(response.body).toUtf8();
+}
+
+json::Value parseBody(const Response &response)
+{
+    return json::parse(bodyAsUtf8(response));
+}
+
+// The server's own message when its error body offers one in a known form, else the fallback.
+QString failureMessage(const Response &response, const QString &fallbackMessage)
+{
+    json::Value decoded;
+    try {
+        decoded = parseBody(response);
+    } catch (const FormatError &) {
+        return fallbackMessage;
+    }
+    if (!decoded.isObject())
+        return fallbackMessage;
+    const json::Object body = decoded.toObject();
+    const json::Value &message = body[u"message"];
+    if (message.isString())
+        return message.toString();
+    if (!message.isNull())
+        return fallbackMessage;
+    const json::Value &error = body[u"error"];
+    if (error.isObject()) {
+        const json::Value &inner = error.toObject()[u"message"];
+        return inner.isString() ? inner.toString() : fallbackMessage;
+    }
+    if (error.isString())
+        return error.toString();
+    return fallbackMessage;
+}
+
+void ensureSuccess(const Response &response, const QString &fallbackMessage)
+{
+    if (response.status >= 200 && response.status <= 299)
+        return;
+    throw ApiException(failureMessage(response, fallbackMessage), response.status);
+}
+
+json::Object decodeObject(const Response &response)
+{
+    json::Value decoded;
+    try {
+        decoded = parseBody(response);
+    } catch (const FormatError &) {
+        throw ApiException::malformedResponse();
+    }
+    if (!decoded.isObject())
+        throw ApiException::malformedResponse();
+    return decoded.toObject();
+}
+
+// The name=value of the first cookie the response sets; nothing when it sets none.
+std::optional<QString> cookieOf(const Response &response)
+{
+    if (response.setCookie.isEmpty())
+        return std::nullopt;
+    const qsizetype newline = response.setCookie.indexOf('\n');
+    const QByteArray first = newline < 0 ? response.setCookie : response.setCookie.left(newline);
+    const qsizetype semicolon = first.indexOf(';');
+    const QByteArray pair = (semicolon < 0 ? first : first.left(semicolon)).trimmed();
+    if (pair.isEmpty())
+        return std::nullopt;
+    return QString::fromLatin1(pair);
+}
+
+QByteArray bodyOf(const json::Object &object)
+{
+    return json::serialize(object);
+}
+
+// An id as one path segment: everything but letters, digits and - _ . ! ~ * ' ( ) as %XX of
+// its UTF-8 bytes. "." and ".." would be resolved away by the HTTP client (even as %2E) and
+// aim the request at another resource, so such an id is refused before anything is sent.
+QString encodedId(const QString &id)
+{
+    if (id == u"." || id == u"..")
+        throw ApiException::malformedResponse();
+    return QString::fromLatin1(QUrl::toPercentEncoding(id, "!*'()"));
+}
+
+const Headers &anonymousHeaders()
+{
+    static const Headers headers{{"content-type", "application/json"}, {"accept", "application/json"}};
+    return headers;
+}
+
+} // namespace
 
 CrmApi::CrmApi(const QString &baseUrl, QObject *parent)
     : QObject(parent)
     , m_baseUrl(baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl)
     , m_http(new QNetworkAccessManager(this))
-{}
+{
+    m_http->setCookieJar(new NoCookieJar(m_http));
+}
+
+QUrl CrmApi::uri(const QString &path) const
+{
+    return QUrl(m_baseUrl + path);
+}
+
+CrmApi::Headers CrmApi::headers(bool json) const
+{
+    Headers result{{"accept", "application/json"}};
+    if (json)
+        result.append(std::pair<QByteArray, QByteArray>("content-type", "application/json"));
+    if (m_cookie)
+        result.append(std::pair<QByteArray, QByteArray>("cookie", m_cookie->toLatin1()));
+    return result;
+}
+
+QCoro::Task<> CrmApi::signIn(QString email, QString password)
+{
+    const json::Object body{{u"email", email.trimmed()}, {u"password", password}, {u"rememberMe", true}};
+    const Response response = co_await send(m_http, "POST", uri(QStringLiteral("/api/v1/auth/sign-in")),
+                                            anonymousHeaders(), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось войти"));
+    if (auto cookie = cookieOf(response))
+        m_cookie = std::move(cookie);
+}
+
+QCoro::Task<> CrmApi::signUp(QString email, QString name, QString password)
+{
+    const json::Object body{{u"name", name.trimmed()}, {u"email", email.trimmed()}, {u"password", password}};
+    const Response response = co_await send(m_http, "POST", uri(QStringLiteral("/api/v1/auth/sign-up")),
+                                            anonymousHeaders(), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось создать аккаунт"));
+    if (auto cookie = cookieOf(response))
+        m_cookie = std::move(cookie);
+}
+
+QCoro::Task<> CrmApi::signOut()
+{
+    auto request =
+        send(m_http, "POST", uri(QStringLiteral("/api/v1/auth/sign-out")), headers(), QByteArray());
+    try {
+        co_await request;
+    } catch (...) {
+        m_cookie.reset();
+        throw;
+    }
+    // The server's answer does not matter: the session ends here either way.
+    m_cookie.reset();
+}
+
+QCoro::Task<> CrmApi::requestPasswordReset(QString email)
+{
+    const json::Object body{{u"email", email.trimmed()},
+                            {u"redirectTo", m_baseUrl + QStringLiteral("/reset-password")}};
+    const Response response =
+        co_await send(m_http, "POST", uri(QStringLiteral("/api/auth/request-password-reset")),
+                      anonymousHeaders(), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось отправить письмо для восстановления"));
+}
+
+QCoro::Task<Workspace> CrmApi::loadWorkspace()
+{
+    const Response response =
+        co_await send(m_http, "GET", uri(QStringLiteral("/api/v1/workspace")), headers(), std::nullopt);
+    ensureSuccess(response, QStringLiteral("Не удалось загрузить заказы"));
+    // A body that is not JSON at all is the reader's error, left as it is.
+    const json::Value decoded = parseBody(response);
+    if (!decoded.isObject())
+        throw ApiException::malformedResponse();
+    try {
+        co_return Workspace::fromJson(decoded.toObject());
+    } catch (const FormatError &) {
+        throw ApiException::malformedResponse();
+    }
+}
+
+QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
+{
+    const json::Object body{{u"snapshot", snapshot}, {u"version", version}};
+    const Response response =
+        co_await send(m_http, "PUT", uri(QStringLiteral("/api/v1/workspace")), headers(true), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось сохранить изменения"));
+    const json::Value decoded = parseBody(response);
+    const json::Value saved = decoded.toObject()[u"version"];
+    if (!decoded.isObject() || !saved.isNumber())
+        throw ApiException::malformedResponse();
+    if (saved.isInt())
+        co_return saved.toInt();
+    // A fractional version loses its fraction; one no integer can hold is not a version.
+    const double truncated = std::trunc(saved.toDouble());
+    if (!(truncated >= -0x1p63 && truncated < 0x1p63))
+        throw ApiException::malformedResponse();
+    co_return static_cast<qint64>(truncated);
+}
+
+QCoro::Task<json::Object> CrmApi::loadTeam()
+{
+    const Response response =
+        co_await send(m_http, "GET", uri(QStringLiteral("/api/team")), headers(), std::nullopt);
+    ensureSuccess(response, QStringLiteral("Не удалось загрузить команду"));
+    co_return decodeObject(response);
+}
+
+QCoro::Task<> CrmApi::inviteTeamMember(QString email, QString role)
+{
+    const json::Object body{{u"email", email.trimmed()}, {u"role", role}};
+    const Response response = co_await send(m_http, "POST", uri(QStringLiteral("/api/team/invitations")),
+                                            headers(true), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось отправить приглашение"));
+}
+
+QCoro::Task<> CrmApi::createLocation(QString name, QString address, QString phone, QString workHours)
+{
+    const json::Object body{{u"name", name.trimmed()},
+                            {u"address", address.trimmed()},
+                            {u"phone", phone.trimmed()},
+                            {u"workHours", workHours.trimmed()}};
+    const Response response = co_await send(m_http, "POST", uri(QStringLiteral("/api/team/locations")),
+                                            headers(true), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось создать филиал"));
+}
+
+QCoro::Task<> CrmApi::updateLocation(json::Object changes, QString id)
+{
+    const Response response =
+        co_await send(m_http, "PATCH", uri(QStringLiteral("/api/team/locations/") + encodedId(id)),
+                      headers(true), bodyOf(changes));
+    ensureSuccess(response, QStringLiteral("Не удалось обновить филиал"));
+}
+
+QCoro::Task<> CrmApi::updateTeamMember(json::Object changes, QString id)
+{
+    const Response response =
+        co_await send(m_http, "PATCH", uri(QStringLiteral("/api/team/members/") + encodedId(id)),
+                      headers(true), bodyOf(changes));
+    ensureSuccess(response, QStringLiteral("Не удалось обновить сотрудника"));
+}
+
+QCoro::Task<QList<json::Object>> CrmApi::loadAppointments()
+{
+    const Response response =
+        co_await send(m_http, "GET", uri(QStringLiteral("/api/appointments")), headers(), std::nullopt);
+    ensureSuccess(response, QStringLiteral("Не удалось загрузить онлайн-записи"));
+    const json::Value appointments = decodeObject(response)[u"appointments"];
+    if (!appointments.isArray())
+        throw ApiException::malformedResponse();
+    QList<json::Object> result;
+    result.reserve(appointments.toArray().size());
+    for (const json::Value &appointment : appointments.toArray()) {
+        if (!appointment.isObject())
+            throw ApiException::malformedResponse();
+        // Values are immutable, so sharing the element is as good as copying its top level.
+        result.append(appointment.toObject());
+    }
+    co_return result;
+}
+
+QCoro::Task<> CrmApi::markAppointmentsRead()
+{
+    const json::Object body{{u"markAllRead", true}};
+    const Response response =
+        co_await send(m_http, "PATCH", uri(QStringLiteral("/api/appointments")), headers(true), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось отметить записи"));
+}
+
+QCoro::Task<> CrmApi::updateAppointment(QString id, QString status)
+{
+    const json::Object body{{u"status", status}, {u"isRead", true}};
+    const Response response =
+        co_await send(m_http, "PATCH", uri(QStringLiteral("/api/appointments/") + encodedId(id)),
+                      headers(true), bodyOf(body));
+    ensureSuccess(response, QStringLiteral("Не удалось обновить онлайн-запись"));
+}

@@ -1,12 +1,31 @@
 #pragma once
 
+#include "api_exception.h"
+#include "domain/order.h"
+#include "json.h"
+#include "network_error.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 
 // The app's only client of the workspace server.
+//
+// Every call is a coroutine on the UI thread. Failures arrive as exceptions: ApiException for a
+// refused request or a malformed answer, NetworkError when the server could not be reached, and
+// json::ParseError where a workspace answer is not JSON at all.
+//
+// The session cookie lives here, in memory only: the HTTP client's own cookie jar is kept empty,
+// so nothing but this class decides which request carries it.
 class CrmApi : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -17,8 +36,36 @@ public:
     explicit CrmApi(const QString &baseUrl, QObject *parent = nullptr);
 
     QString baseUrl() const { return m_baseUrl; }
+    // The session cookie as name=value, absent when signed out.
+    std::optional<QString> cookie() const { return m_cookie; }
+
+    QCoro::Task<> signIn(QString email, QString password);
+    QCoro::Task<> signUp(QString email, QString name, QString password);
+    // Ends the session on this client whatever the server answers.
+    QCoro::Task<> signOut();
+    QCoro::Task<> requestPasswordReset(QString email);
+
+    QCoro::Task<Workspace> loadWorkspace();
+    // Returns the version the server gave the saved snapshot.
+    QCoro::Task<qint64> saveWorkspace(json::Object snapshot, qint64 version);
+
+    QCoro::Task<json::Object> loadTeam();
+    QCoro::Task<> inviteTeamMember(QString email, QString role);
+    QCoro::Task<> createLocation(QString name, QString address, QString phone, QString workHours);
+    QCoro::Task<> updateLocation(json::Object changes, QString id);
+    QCoro::Task<> updateTeamMember(json::Object changes, QString id);
+
+    QCoro::Task<QList<json::Object>> loadAppointments();
+    QCoro::Task<> markAppointmentsRead();
+    QCoro::Task<> updateAppointment(QString id, QString status);
 
 private:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    QUrl uri(const QString &path) const;
+    Headers headers(bool json = false) const;
+
     QString m_baseUrl;
     QNetworkAccessManager *m_http;
+    std::optional<QString> m_cookie;
 };

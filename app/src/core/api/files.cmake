@@ -1,2 +1,4 @@
 list(APPEND APP_SOURCES
+    src/core/api/api_exception.h src/core/api/api_exception.cpp
+    src/core/api/network_error.h
     src/core/api/crm_api.h src/core/api/crm_api.cpp)

@@ -1,0 +1,32 @@
+#pragma once
+
+// Money is whole kopecks everywhere; amounts are typed in roubles.
+
+#include "json.h"
+
+#include <QStringView>
+
+#include <optional>
+
+// An amount in roubles as typed: trimmed, every "," read as ".", then a decimal number (optional
+// sign, digits with an optional point, optional exponent). Nothing when the text is not such a
+// number or its value is not finite.
+std::optional<double> parseRoubles(QStringView text);
+
+// The same for a cell of an imported CSV, which may group digits with spaces ("1 500,50").
+std::optional<double> parseCsvRoubles(QStringView text);
+
+// roubles × 100 in double precision, rounded to the nearest integer, halves away from zero
+// (so 1.005 gives 100: the product is just below 100.5). Nothing when the result does not fit
+// 64 bits or the amount is not finite.
+std::optional<qint64> roublesToKopecks(double roubles);
+
+// The two steps together: nothing when the text is not a number or the kopecks do not fit.
+// Records take 0 for nothing; form checks refuse it (and refuse a negative result).
+std::optional<qint64> kopecksFromRoubles(QStringView text);
+std::optional<qint64> kopecksFromCsvRoubles(QStringView text);
+
+// One line of an order's items: quantity × priceKopecks rounded to the nearest integer, halves
+// away from zero. An integral quantity multiplies exactly; a fractional one in double precision.
+// Nothing when quantity is not a number or the result does not fit 64 bits.
+std::optional<qint64> itemLineKopecks(const json::Value &quantity, qint64 priceKopecks);

@@ -1,0 +1,33 @@
+#pragma once
+
+// Realistic workspace documents of any size for tests, benchmarks and demos: Russian clients,
+// devices and malfunctions, every order status, deadlines (some overdue), orders with items,
+// imported batches sharing one moment, and every other collection of the snapshot. The same
+// options always give the same document.
+
+#include "domain/date_time.h"
+#include "json.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+struct WorkspaceOptions {
+    qsizetype orders = 100;
+    quint64 seed = 1;
+    // The moment the data is "as of": orders are created before it, some deadlines pass it.
+    // Fixed by default so that documents do not change from run to run.
+    Instant now = Instant(std::chrono::seconds(1740819600)); // 2025-03-01T09:00:00Z
+    qint64 version = 1;
+    bool readOnly = false;
+    QString organizationName = QStringLiteral("Мастерская «Электрон»");
+};
+
+// {"snapshot": {...}, "version": ..., "readOnly": ...}
+json::Object generateWorkspaceDocument(const WorkspaceOptions &options = {});
+
+// The document as the server sends it.
+QByteArray generateWorkspaceBytes(const WorkspaceOptions &options = {});
+
+} // namespace testsupport
