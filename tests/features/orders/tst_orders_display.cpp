@@ -13,7 +13,7 @@ struct OrderSpec {
     QString status = QStringLiteral("new");
     QString clientName = QStringLiteral("Иван Петров");
     QString clientPhone = QStringLiteral("+7 900 000-00-00");
-    QString device = QStringLiteral("iPhone 12");
+    QString device = QStringLiteral("Samsung A50");
     QString serialNumber;
     QString malfunction = QStringLiteral("Не включается");
     json::Value deadlineAt;
@@ -30,7 +30,8 @@ Order makeOrder(const OrderSpec &spec)
         {u"updatedAt", u"2025-03-05T10:00:00.000Z"},
         {u"status", spec.status},
         {u"deadlineAt", spec.deadlineAt},
-        {u"client", json::Object{{u"id", u"client-1"}, {u"name", spec.clientName}, {u"phone", spec.clientPhone}}},
+        {u"client",
+         json::Object{{u"id", u"client-1"}, {u"name", spec.clientName}, {u"phone", spec.clientPhone}}},
         {u"device", spec.device},
         {u"storageCapacity", u""},
         {u"serialNumber", spec.serialNumber},
@@ -150,20 +151,26 @@ private slots:
         QTest::addColumn<int>("quick");
         QTest::addColumn<QList<qint64>>("numbers");
         using orders::QuickFilter;
-        QTest::newRow("everything") << QString() << QString() << int(QuickFilter::All) << QList<qint64>{12, 112, 3, 4, 5};
+        QTest::newRow("everything") << QString() << QString() << int(QuickFilter::All)
+                                    << QList<qint64>{12, 112, 3, 4, 5};
         QTest::newRow("12 in number, phone or serial")
             << "12" << QString() << int(QuickFilter::All) << QList<qint64>{12, 112, 3, 4};
         QTest::newRow("upper-case name with spaces")
             << "  МАРИЯ " << QString() << int(QuickFilter::All) << QList<qint64>{5};
-        QTest::newRow("across fields") << "112 мария" << QString() << int(QuickFilter::All) << QList<qint64>{};
+        QTest::newRow("across fields")
+            << "112 мария" << QString() << int(QuickFilter::All) << QList<qint64>{};
         QTest::newRow("across fields joined by spaces")
             << "3 анна" << QString() << int(QuickFilter::All) << QList<qint64>{3};
         QTest::newRow("status ready") << QString() << "ready" << int(QuickFilter::All) << QList<qint64>{112};
-        QTest::newRow("ready and overdue") << QString() << "ready" << int(QuickFilter::Overdue) << QList<qint64>{};
+        QTest::newRow("ready and overdue")
+            << QString() << "ready" << int(QuickFilter::Overdue) << QList<qint64>{};
         QTest::newRow("overdue") << QString() << QString() << int(QuickFilter::Overdue) << QList<qint64>{12};
-        QTest::newRow("active") << QString() << QString() << int(QuickFilter::Active) << QList<qint64>{12, 3, 4, 5};
-        QTest::newRow("unpaid") << QString() << QString() << int(QuickFilter::Unpaid) << QList<qint64>{12, 112};
-        QTest::newRow("nothing found") << "нет такого" << QString() << int(QuickFilter::All) << QList<qint64>{};
+        QTest::newRow("active") << QString() << QString() << int(QuickFilter::Active)
+                                << QList<qint64>{12, 3, 4, 5};
+        QTest::newRow("unpaid") << QString() << QString() << int(QuickFilter::Unpaid)
+                                << QList<qint64>{12, 112};
+        QTest::newRow("nothing found")
+            << "нет такого" << QString() << int(QuickFilter::All) << QList<qint64>{};
     }
     void filter()
     {

@@ -14,12 +14,12 @@ namespace {
 
 QByteArray orderJson(int number, const QByteArray &createdAt, const QByteArray &status = "new")
 {
-    return R"({"id":"order-)" + QByteArray::number(number) + R"(","number":)" + QByteArray::number(number)
-           + R"(,"createdAt":")" + createdAt + R"(","updatedAt":")" + createdAt + R"(","status":")" + status
-           + R"(","deadlineAt":null,"client":{"id":"c","name":"Анна","phone":"+79000000000","email":""},)"
-             R"("device":"iPhone","storageCapacity":"","serialNumber":"","malfunction":"Экран","kind":"paid",)"
-             R"("agreedAmountKopecks":1000,"paidKopecks":0,"manager":"","technician":"","source":"","location":"",)"
-             R"("items":[],"attachments":[]})";
+    return R"({"id":"order-)" + QByteArray::number(number) + R"(","number":)" + QByteArray::number(number) +
+           R"(,"createdAt":")" + createdAt + R"(","updatedAt":")" + createdAt + R"(","status":")" + status +
+           R"(","deadlineAt":null,"client":{"id":"c","name":"Анна","phone":"+79000000000","email":""},)"
+           R"("device":"iPhone","storageCapacity":"","serialNumber":"","malfunction":"Экран","kind":"paid",)"
+           R"("agreedAmountKopecks":1000,"paidKopecks":0,"manager":"","technician":"","source":"","location":"",)"
+           R"("items":[],"attachments":[]})";
 }
 
 QByteArray workspaceJson(const QList<QByteArray> &orders, int version = 1, bool readOnly = false)
@@ -27,8 +27,9 @@ QByteArray workspaceJson(const QList<QByteArray> &orders, int version = 1, bool 
     QByteArray list;
     for (const QByteArray &order : orders)
         list += (list.isEmpty() ? "" : ",") + order;
-    return R"({"snapshot":{"orders":[)" + list + R"(],"organizationProfile":{"name":" Мастерская "},"custom":{"k":1}},)"
-           + R"("version":)" + QByteArray::number(version) + R"(,"readOnly":)" + (readOnly ? "true" : "false") + "}";
+    return R"({"snapshot":{"orders":[)" + list +
+           R"(],"organizationProfile":{"name":" Мастерская "},"custom":{"k":1}},)" + R"("version":)" +
+           QByteArray::number(version) + R"(,"readOnly":)" + (readOnly ? "true" : "false") + "}";
 }
 
 QList<qint64> numbersOf(const QList<Order> &orders)
@@ -38,7 +39,6 @@ QList<qint64> numbersOf(const QList<Order> &orders)
         numbers << order.number();
     return numbers;
 }
-
 
 } // namespace
 
@@ -57,7 +57,8 @@ class TestOrdersPageState : public QObject {
 
     void serveTeamAndAppointments()
     {
-        server->on("GET", "/api/appointments", Response::json(R"({"appointments":[{"id":"a1","isRead":false}]})"));
+        server->on("GET", "/api/appointments",
+                   Response::json(R"({"appointments":[{"id":"a1","isRead":false}]})"));
         server->on("GET", "/api/team", Response::json(R"({"members":[],"branches":[],"invitations":[]})"));
     }
 
@@ -84,7 +85,8 @@ private slots:
     void loadSortsNewestFirstAndKeepsTheRest()
     {
         server->on("GET", "/api/v1/workspace",
-                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z"), orderJson(3, "2025-03-01T10:00:00Z"),
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z"),
+                                                 orderJson(3, "2025-03-01T10:00:00Z"),
                                                  orderJson(2, "2025-02-01T10:00:00+03:00")})));
         serveTeamAndAppointments();
         auto state = makeState();
@@ -116,7 +118,8 @@ private slots:
 
     void failingSideLoadsBecomeEmpty()
     {
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")})));
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")})));
         server->on("GET", "/api/appointments", Response::json(500, R"({"message":"Ошибка"})"));
         server->on("GET", "/api/team", Response::json(401, "{}"));
         auto state = makeState();
@@ -143,7 +146,8 @@ private slots:
 
     void failedReloadKeepsOrdersUntilAGoodOne()
     {
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")})));
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")})));
         serveTeamAndAppointments();
         auto state = makeState();
         QCoro::waitFor(state->load());
@@ -157,8 +161,9 @@ private slots:
         QCoro::waitFor(state->load());
         QCOMPARE(state->error(), QStringLiteral("Не удалось загрузить заказы"));
 
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z"),
-                                                                             orderJson(2, "2025-01-02T10:00:00Z")})));
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson(
+                       {orderJson(1, "2025-01-01T10:00:00Z"), orderJson(2, "2025-01-02T10:00:00Z")})));
         QCoro::waitFor(state->load());
         QVERIFY(!state->hasError());
         QCOMPARE(state->totalOrders(), 2);
@@ -187,7 +192,8 @@ private slots:
     void refusedSavesSendNothing()
     {
         QFETCH(QString, situation);
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({}, 4, situation == u"readOnly")));
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({}, 4, situation == u"readOnly")));
         server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5})").hold());
         serveTeamAndAppointments();
         auto state = makeState();
@@ -200,7 +206,8 @@ private slots:
             QVERIFY(state->saving());
         }
         const qsizetype putsBefore = requestsTo("PUT", "/api/v1/workspace");
-        QVERIFY(!QCoro::waitFor(state->saveSnapshot(json::Object{{u"orders", json::Array()}}, QStringLiteral("x"))));
+        QVERIFY(!QCoro::waitFor(
+            state->saveSnapshot(json::Object{{u"orders", json::Array()}}, QStringLiteral("x"))));
         QCOMPARE(requestsTo("PUT", "/api/v1/workspace"), putsBefore);
         server->release();
         if (first)
@@ -210,7 +217,8 @@ private slots:
 
     void acceptedSaveAdoptsTheSentSnapshot()
     {
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
         server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5,"snapshot":{"orders":[]}})"));
         serveTeamAndAppointments();
         auto state = makeState();
@@ -218,7 +226,8 @@ private slots:
 
         const json::Object before = state->workspace()->snapshot();
         const json::Value newOrder = json::parse(orderJson(2, "2025-02-01T10:00:00Z"));
-        const json::Object sent = before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders").prepended(newOrder));
+        const json::Object sent =
+            before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders").prepended(newOrder));
         QSignalSpy saving(state.get(), &OrdersPageState::savingChanged);
         QVERIFY(QCoro::waitFor(state->saveSnapshot(sent, QStringLiteral("Заказ №2 сохранён"))));
         QCOMPARE(saving.count(), 2);
@@ -238,17 +247,20 @@ private slots:
 
     void refusedSaveKeepsTheOldWorkspace()
     {
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
         server->on("PUT", "/api/v1/workspace",
                    Response::json(409, R"({"message":"Данные изменились на сервере. Обновите страницу."})"));
         serveTeamAndAppointments();
         auto state = makeState();
         QCoro::waitFor(state->load());
         const json::Object before = state->workspace()->snapshot();
-        QVERIFY(!QCoro::waitFor(state->saveSnapshot(before.inserted(u"orders", json::Array()), QStringLiteral("x"))));
+        QVERIFY(!QCoro::waitFor(
+            state->saveSnapshot(before.inserted(u"orders", json::Array()), QStringLiteral("x"))));
         QCOMPARE(state->workspace()->version(), 4);
         QVERIFY(state->workspace()->snapshot().isSharedWith(before));
-        QCOMPARE(state->notices()->history(), QStringList{QStringLiteral("Данные изменились на сервере. Обновите страницу.")});
+        QCOMPARE(state->notices()->history(),
+                 QStringList{QStringLiteral("Данные изменились на сервере. Обновите страницу.")});
         QVERIFY(!state->saving());
     }
 
@@ -259,7 +271,8 @@ private slots:
         serveTeamAndAppointments();
         auto state = makeState();
         QCoro::waitFor(state->load());
-        const json::Object broken = state->workspace()->snapshot().inserted(u"orders", json::Array{json::Value(1)});
+        const json::Object broken =
+            state->workspace()->snapshot().inserted(u"orders", json::Array{json::Value(1)});
         QVERIFY(!QCoro::waitFor(state->saveSnapshot(broken, QStringLiteral("x"))));
         QCOMPARE(state->notices()->history(), QStringList{QStringLiteral("order must be an object")});
         QCOMPARE(state->workspace()->version(), 4);
@@ -316,7 +329,8 @@ private slots:
 
     void helpers()
     {
-        const json::Object object = json::parse(R"({"list":[1],"notList":{},"name":"  Мастер ","blank":"  ","n":5})").toObject();
+        const json::Object object =
+            json::parse(R"({"list":[1],"notList":{},"name":"  Мастер ","blank":"  ","n":5})").toObject();
         QCOMPARE(OrdersPageState::snapshotList(object, u"list").size(), 1);
         QVERIFY(OrdersPageState::snapshotList(object, u"notList").isEmpty());
         QVERIFY(OrdersPageState::snapshotList(object, u"missing").isEmpty());

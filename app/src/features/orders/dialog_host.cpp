@@ -9,8 +9,7 @@ public:
         , m_requestId(requestId)
         , m_kind(std::move(kind))
         , m_inputs(std::move(inputs))
-    {
-    }
+    {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter)
     {

@@ -1,6 +1,7 @@
 #include "notice_queue.h"
 
-NoticeQueue::NoticeQueue(QObject *parent) : QObject(parent)
+NoticeQueue::NoticeQueue(QObject *parent)
+    : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(displayMilliseconds);

@@ -17,8 +17,8 @@ QString statusLabel(QStringView status)
 
 bool isActiveStatus(QStringView status)
 {
-    return status == u"new" || status == u"diagnostics" || status == u"waiting_approval" || status == u"waiting_parts"
-           || status == u"in_progress";
+    return status == u"new" || status == u"diagnostics" || status == u"waiting_approval" ||
+           status == u"waiting_parts" || status == u"in_progress";
 }
 
 bool isPaid(const Order &order)
@@ -48,8 +48,8 @@ QString formatMoney(qint64 kopecks)
         roubles.prepend(u'-');
     const quint64 cents = magnitude % 100;
     if (cents == 0)
-        return roubles + u" ₽";
-    return roubles + u',' + two(qint64(cents)) + u" ₽";
+        return roubles + QStringLiteral(" ₽");
+    return roubles + u',' + two(qint64(cents)) + QStringLiteral(" ₽");
 }
 
 QString formatDate(Instant moment)
@@ -89,7 +89,8 @@ std::pair<QColor, QColor> statusPalette(QStringView status, bool dark)
     }};
     // "cancelled" and every unknown status.
     Row chosen{u"cancelled", 0xF2F4F7, 0x667085, 0x2D2934, 0xC8C0CF};
-    const auto found = std::find_if(rows.begin(), rows.end(), [status](const Row &row) { return row.status == status; });
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [status](const Row &row) { return row.status == status; });
     if (found != rows.end())
         chosen = *found;
     if (dark)

@@ -7,8 +7,8 @@ namespace orders {
 QString searchTextOf(const Order &order)
 {
     QString text = QString::number(order.number());
-    for (const QStringView part :
-         {order.clientName(), order.clientPhone(), order.device(), order.serialNumber(), order.malfunction()}) {
+    for (const QStringView part : {order.clientName(), order.clientPhone(), order.device(),
+                                   order.serialNumber(), order.malfunction()}) {
         text += u' ';
         text += part;
     }
@@ -58,7 +58,8 @@ QList<qsizetype> filteredOrderPositions(const QList<Order> &orders, const OrderS
 
 QList<Order> filteredOrders(const QList<Order> &orders, const OrderFilter &filter, Instant now)
 {
-    const OrderSearchIndex index = filter.searchText.trimmed().isEmpty() ? OrderSearchIndex() : OrderSearchIndex(orders);
+    const OrderSearchIndex index =
+        filter.searchText.trimmed().isEmpty() ? OrderSearchIndex() : OrderSearchIndex(orders);
     QList<Order> kept;
     for (const qsizetype position : filteredOrderPositions(orders, index, filter, now))
         kept.append(orders[position]);

@@ -22,7 +22,8 @@ orders::QuickFilter toDomain(OrdersPageState::QuickFilter filter)
 
 } // namespace
 
-OrdersPageState::OrdersPageState(QObject *parent) : QObject(parent)
+OrdersPageState::OrdersPageState(QObject *parent)
+    : QObject(parent)
 {
     // The search reacts to every keystroke.
     connect(this, &OrdersPageState::searchTextChanged, this, &OrdersPageState::refreshOrders);
@@ -117,8 +118,8 @@ QList<Order> OrdersPageState::filteredOrders() const
     if (!m_searchText.trimmed().isEmpty() && !m_searchIndex)
         m_searchIndex.emplace(all);
     static const orders::OrderSearchIndex noIndex;
-    const auto positions =
-        orders::filteredOrderPositions(all, m_searchIndex ? *m_searchIndex : noIndex, filter, currentInstant());
+    const auto positions = orders::filteredOrderPositions(all, m_searchIndex ? *m_searchIndex : noIndex,
+                                                          filter, currentInstant());
     QList<Order> kept;
     kept.reserve(positions.size());
     for (const qsizetype position : positions)
@@ -253,7 +254,8 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(json::Object snapshot, QString s
     try {
         const qint64 newVersion = co_await api->saveWorkspace(snapshot, version);
         // The server answers only the version: the screen keeps the snapshot it sent.
-        const json::Object document{{u"snapshot", snapshot}, {u"version", newVersion}, {u"readOnly", readOnly}};
+        const json::Object document{
+            {u"snapshot", snapshot}, {u"version", newVersion}, {u"readOnly", readOnly}};
         Workspace workspace = Workspace::fromJson(document).sortedNewestFirst();
         if (!self)
             co_return false;
@@ -269,7 +271,7 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(json::Object snapshot, QString s
     }
     if (self)
         setSaving(false);
-    co_return adopted && self;
+    co_return adopted &&self;
 }
 
 QCoro::Task<> OrdersPageState::signOut()
