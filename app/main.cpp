@@ -4,10 +4,12 @@
 #include "build_config.h"
 #include "core/api/crm_api.h"
 #include "core/updates/update_service.h"
+#include "ui/crm_theme.h"
 
 #include <QCoroQml>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 namespace crm {
@@ -17,6 +19,10 @@ QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
     Q_UNUSED(arguments)
     // The binding comes first: QML awaits tasks through it.
     QCoro::Qml::registerTypes();
+    // Before any view is built: the controls take their style on first import, and the first
+    // frame already draws with the bundled fonts.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    CrmTheme::registerFonts();
 
     const QString apiBaseUrl = QString::fromUtf8(buildconfig::apiBaseUrl);
     auto *api = new CrmApi(apiBaseUrl);

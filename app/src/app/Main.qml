@@ -3,7 +3,8 @@ import QtQuick.Controls.Material
 import Velmora
 
 // The root window: the theme of the whole app and its one screen, the update gate around the
-// session flow.
+// session flow. The app starts light and follows only its own switch, never the system's
+// preference; a switch fades every themed colour over 200 ms.
 ApplicationWindow {
     id: window
 
@@ -13,14 +14,19 @@ ApplicationWindow {
     width: 1280
     height: 720
     locale: Qt.locale("en_US")
+    font.family: CrmTheme.fontFamily
+    color: CrmTheme.background
 
     Material.theme: app.isDark ? Material.Dark : Material.Light
-    // 0 in the light theme, 1 in the dark one; themed colours follow it, so a switch fades over 200 ms.
-    property real darkness: app.isDark ? 1 : 0
-    Behavior on darkness {
-        NumberAnimation {
-            duration: 200
-        }
+    Material.primary: CrmTheme.primary
+    Material.accent: CrmTheme.primary
+    Material.background: CrmTheme.background
+    Material.foreground: CrmTheme.onSurface
+
+    Binding {
+        target: CrmTheme
+        property: "isDark"
+        value: window.app.isDark
     }
 
     UpdateGate {

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The profile pop-up: a header with the user's name and e-mail that cannot be chosen, then
+// "Выйти". Choosing an entry reports its value.
+Menu {
+    id: menu
+
+    property string userName
+    property string userEmail
+
+    signal chosen(string value)
+
+    width: 240
+    topPadding: 6
+    bottomPadding: 6
+    font.family: CrmTheme.fontFamily
+
+    background: Rectangle {
+        implicitWidth: 240
+        color: CrmTheme.surface
+        radius: 10
+        border.width: 1
+        border.color: CrmTheme.outline
+
+        CrmShadow {
+            z: -1
+            anchors.fill: parent
+            radius: 10
+            blur: 24
+            offsetY: 6
+            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.45 : 0.14)
+        }
+    }
+
+    MenuItem {
+        objectName: "profileHeader"
+        enabled: false
+        height: implicitHeight
+        topPadding: 8
+        bottomPadding: 10
+        leftPadding: 16
+        rightPadding: 16
+
+        contentItem: ColumnLayout {
+            spacing: 2
+
+            Label {
+                Layout.fillWidth: true
+                text: menu.userName
+                font.pixelSize: 14
+                font.bold: true
+                color: CrmTheme.onSurface
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                text: menu.userEmail
+                font.pixelSize: 11
+                color: CrmContextColors.crmMuted
+                elide: Text.ElideRight
+            }
+        }
+        background: Item {}
+    }
+
+    MenuSeparator {
+        contentItem: CrmDivider {}
+    }
+
+    MenuItem {
+        id: logoutItem
+        objectName: "profileLogout"
+        text: "Выйти"
+        leftPadding: 16
+        onTriggered: menu.chosen("logout")
+
+        contentItem: RowLayout {
+            spacing: 12
+
+            CrmIcon {
+                icon: "logout"
+                size: 18
+                color: CrmTheme.onSurfaceVariant
+            }
+            Label {
+                Layout.fillWidth: true
+                text: logoutItem.text
+                font.pixelSize: 14
+                color: CrmTheme.onSurface
+            }
+        }
+        background: Rectangle {
+            color: CrmTheme.onSurface
+            opacity: logoutItem.down ? 0.1 : logoutItem.highlighted ? 0.06 : 0
+        }
+    }
+}

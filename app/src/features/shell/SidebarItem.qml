@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Velmora
+
+// One entry of the sidebar's navigation list. The selected entry is a berry gradient pill with
+// white icon and title and carries the badge.
+T.Button {
+    id: item
+
+    property string iconName
+    property bool selected: false
+    property string badge
+
+    implicitWidth: 220
+    implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 12
+    rightPadding: 10
+    topPadding: 8
+    bottomPadding: 8
+    focusPolicy: Qt.StrongFocus
+    font.family: CrmTheme.fontFamily
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 14
+    font.weight: item.selected ? Font.DemiBold : Font.Medium
+    Accessible.role: Accessible.PageTab
+    Accessible.name: text
+    Accessible.selected: selected
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        CrmIcon {
+            icon: item.iconName
+            size: 20
+            color: item.selected ? "white" : CrmTheme.onSurface
+        }
+        Text {
+            Layout.fillWidth: true
+            text: item.text
+            font: item.font
+            elide: Text.ElideRight
+            color: item.selected ? "white" : CrmTheme.onSurface
+        }
+        Rectangle {
+            objectName: "badge"
+            visible: item.badge !== ""
+            implicitWidth: Math.max(22, badgeText.implicitWidth + 12)
+            implicitHeight: 20
+            radius: height / 2
+            color: Qt.rgba(1, 1, 1, 0.16)
+
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: item.badge
+                font.family: CrmTheme.fontFamily
+                font.pixelSize: 11
+                font.bold: true
+                color: "white"
+            }
+        }
+    }
+
+    background: Item {
+        CrmShadow {
+            anchors.fill: parent
+            visible: item.selected
+            radius: 9
+            blur: 16
+            offsetY: 5
+            color: Qt.rgba(0x7A / 255, 0x1B / 255, 0x5E / 255, 0.32)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 9
+            visible: item.selected
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#7A1B5E" }
+                GradientStop { position: 1; color: "#9B2D7A" }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 9
+            color: item.selected ? "white" : CrmTheme.onSurface
+            opacity: item.down ? 0.1 : item.hovered ? 0.05 : 0
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 9
+            color: "transparent"
+            border.width: 2
+            border.color: item.selected ? "white" : CrmTheme.primary
+            visible: item.visualFocus
+        }
+    }
+}

@@ -1,0 +1,135 @@
+// Renders the app's screens to PNG files: each scene is a small QML file that builds a real view
+// (the sign-in page, the shell) and drives it into the state to show, then reports `ready`.
+//
+//   velmora_screenshot OUTDIR [SCENE-NAME-FILTER]
+//
+// Run it on a real windowing platform (xcb under Xvfb): the offscreen platform's software
+// renderer drops the Material style's raised backgrounds.
+#include "core/api/crm_api.h"
+#include "ui/crm_theme.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+struct Scene {
+    const char *file;
+    const char *qml;
+    int width;
+    int height;
+    bool dark;
+};
+
+const Scene scenes[] = {
+    {"signin-light-1280x720.png", "SignIn.qml", 1280, 720, false},
+    {"signin-dark-1280x720.png", "SignIn.qml", 1280, 720, true},
+    {"signin-light-800x720.png", "SignIn.qml", 800, 720, false},
+    {"signin-error-light-1280x720.png", "SignInError.qml", 1280, 720, false},
+    {"registration-light-1280x720.png", "Registration.qml", 1280, 720, false},
+    {"registration-errors-dark-1280x720.png", "RegistrationErrors.qml", 1280, 720, true},
+    {"shell-wide-light-1440x900.png", "ShellWide.qml", 1440, 900, false},
+    {"shell-wide-dark-1440x900.png", "ShellWide.qml", 1440, 900, true},
+    {"shell-wide-profile-menu-light-1280x720.png", "ShellProfileMenu.qml", 1280, 720, false},
+    {"shell-narrow-light-800x900.png", "ShellNarrow.qml", 800, 900, false},
+    {"shell-narrow-drawer-light-800x900.png", "ShellNarrowDrawer.qml", 800, 900, false},
+    {"shell-narrow-drawer-dark-800x900.png", "ShellNarrowDrawer.qml", 800, 900, true},
+};
+
+void pause(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out)
+{
+    auto *theme = engine.singletonInstance<CrmTheme *>(qmlTypeId("Velmora", 1, 0, "CrmTheme"));
+    theme->setTransitionDuration(0);
+    theme->setIsDark(scene.dark);
+
+    QQuickView view(&engine, nullptr);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties(
+        {{QStringLiteral("api"), QVariant::fromValue(&api)}, {QStringLiteral("isDark"), scene.dark}});
+    view.resize(scene.width, scene.height);
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(VELMORA_SCENES_DIR "/") + QLatin1String(scene.qml)));
+    if (view.status() != QQuickView::Ready) {
+        for (const auto &error : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return false;
+    }
+    view.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!view.rootObject()->property("ready").toBool()) {
+        if (timer.elapsed() > 15000) {
+            std::fprintf(stderr, "%s: the scene never became ready\n", scene.file);
+            return false;
+        }
+        pause(20);
+    }
+    // Let pop-up transitions and the first frames settle.
+    pause(700);
+    const QImage image = view.grabWindow();
+    const QString path = out.filePath(QLatin1String(scene.file));
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "%s: cannot grab or write\n", scene.file);
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: velmora_screenshot OUTDIR [FILTER]\n");
+        return 2;
+    }
+    QDir out(arguments[1]);
+    if (!out.mkpath(QStringLiteral(".")))
+        return 1;
+    const QString filter = arguments.value(2);
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    CrmTheme::registerFonts();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(VELMORA_QML_DIR));
+    // The module registers its types when first imported; the theme is looked up by type below.
+    QQmlComponent probe(&engine);
+    probe.setData("import Velmora\nimport QtQml\nQtObject {}\n", QUrl());
+    if (probe.isError()) {
+        std::fprintf(stderr, "%s\n", qPrintable(probe.errorString()));
+        return 1;
+    }
+
+    // Nothing listens here: scenes that need a server answer start their own.
+    CrmApi api(QStringLiteral("http://127.0.0.1:9"));
+
+    int failures = 0;
+    for (const Scene &scene : scenes) {
+        if (!filter.isEmpty() && !QLatin1String(scene.file).contains(filter))
+            continue;
+        if (!render(engine, api, scene, out))
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}

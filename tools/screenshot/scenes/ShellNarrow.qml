@@ -1,0 +1,22 @@
+import QtQuick
+import Velmora
+
+Item {
+    id: scene
+
+    property var api
+    property bool isDark
+    property bool ready: true
+
+    CrmShell {
+        anchors.fill: parent
+        organizationName: "Сервис Velmora"
+        userName: "Анна Смирнова"
+        userEmail: "anna.smirnova@velmora.ru"
+        isDark: scene.isDark
+        section: "Кассы и платежи"
+        body: SampleSection {
+            title: "Кассы и платежи"
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Velmora
+
+Item {
+    id: scene
+
+    property var api
+    property bool isDark
+    readonly property bool ready: shell.drawer.position === 1
+
+    CrmShell {
+        id: shell
+        anchors.fill: parent
+        organizationName: "Сервис Velmora"
+        userName: "Анна Смирнова"
+        userEmail: "anna.smirnova@velmora.ru"
+        isDark: scene.isDark
+        section: "Онлайн-запись"
+        body: SampleSection {
+            title: "Онлайн-запись"
+        }
+    }
+
+    Timer {
+        interval: 200
+        running: true
+        onTriggered: shell.drawer.open()
+    }
+}

@@ -1,0 +1,21 @@
+import QtQuick
+import Velmora
+
+Item {
+    id: scene
+
+    property var api
+    property bool isDark
+    property bool ready: true
+
+    CrmShell {
+        anchors.fill: parent
+        organizationName: "Сервис Velmora"
+        userName: "Анна Смирнова"
+        userEmail: "anna.smirnova@velmora.ru"
+        isDark: scene.isDark
+        section: "Заказы"
+        searchController: EditableText {}
+        body: SampleSection {}
+    }
+}
