@@ -312,7 +312,7 @@ private slots:
         serveTeamAndAppointments();
         auto state = makeState();
         QCoro::waitFor(state->load());
-        state->setSearchText(QStringLiteral("12"));
+        state->searchController()->setText(QStringLiteral("12"));
         QCOMPARE(state->ordersModel()->rowCount(), 1);
         state->setStatusFilter(QStringLiteral("ready"));
         QCOMPARE(state->ordersModel()->rowCount(), 0);

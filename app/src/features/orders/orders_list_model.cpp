@@ -25,6 +25,10 @@ QVariant OrdersListModel::data(const QModelIndex &index, int role) const
         return order.clientName().toString();
     case ClientPhoneRole:
         return order.clientPhone().toString();
+    case ClientNameOrFallbackRole:
+        return orders::fallback(order.clientName());
+    case ClientPhoneOrFallbackRole:
+        return orders::fallback(order.clientPhone());
     case DeviceRole:
         return order.device().toString();
     case MalfunctionRole:
@@ -55,6 +59,8 @@ QHash<int, QByteArray> OrdersListModel::roleNames() const
         {StatusLabelRole, "statusLabel"},
         {ClientNameRole, "clientName"},
         {ClientPhoneRole, "clientPhone"},
+        {ClientNameOrFallbackRole, "clientNameOrFallback"},
+        {ClientPhoneOrFallbackRole, "clientPhoneOrFallback"},
         {DeviceRole, "device"},
         {MalfunctionRole, "malfunction"},
         {TechnicianRole, "technician"},

@@ -22,6 +22,8 @@ public:
         StatusLabelRole,
         ClientNameRole,
         ClientPhoneRole,
+        ClientNameOrFallbackRole,
+        ClientPhoneOrFallbackRole,
         DeviceRole,
         MalfunctionRole,
         TechnicianRole,

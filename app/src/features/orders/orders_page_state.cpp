@@ -26,7 +26,7 @@ OrdersPageState::OrdersPageState(QObject *parent)
     : QObject(parent)
 {
     // The search reacts to every keystroke.
-    connect(this, &OrdersPageState::searchTextChanged, this, &OrdersPageState::refreshOrders);
+    connect(&m_searchController, &EditableText::textChanged, this, &OrdersPageState::refreshOrders);
     connect(this, &OrdersPageState::statusFilterChanged, this, &OrdersPageState::refreshOrders);
     connect(this, &OrdersPageState::quickFilterChanged, this, &OrdersPageState::refreshOrders);
 }
@@ -82,14 +82,6 @@ void OrdersPageState::setSection(const QString &section)
     emit sectionChanged();
 }
 
-void OrdersPageState::setSearchText(const QString &text)
-{
-    if (m_searchText == text)
-        return;
-    m_searchText = text;
-    emit searchTextChanged();
-}
-
 void OrdersPageState::setStatusFilter(const QString &status)
 {
     if (m_statusFilter == status)
@@ -110,12 +102,12 @@ QList<Order> OrdersPageState::filteredOrders() const
     if (!m_workspace)
         return {};
     orders::OrderFilter filter;
-    filter.searchText = m_searchText;
+    filter.searchText = searchText();
     if (!m_statusFilter.isEmpty())
         filter.status = m_statusFilter;
     filter.quick = toDomain(m_quickFilter);
     const QList<Order> &all = m_workspace->orders();
-    if (!m_searchText.trimmed().isEmpty() && !m_searchIndex)
+    if (!searchText().trimmed().isEmpty() && !m_searchIndex)
         m_searchIndex.emplace(all);
     static const orders::OrderSearchIndex noIndex;
     const auto positions = orders::filteredOrderPositions(all, m_searchIndex ? *m_searchIndex : noIndex,
@@ -320,4 +312,27 @@ void OrdersPageState::requestSignOut()
         } catch (...) {
         }
     }(this);
+}
+
+void OrdersPageState::createOrder()
+{
+    if (!m_workspace || m_workspace->readOnly() || m_saving)
+        return;
+    emit createOrderRequested();
+}
+
+void OrdersPageState::openOrder(int row)
+{
+    if (const Order *order = m_orders.orderAt(row))
+        emit openOrderRequested(order->id().toString());
+}
+
+void OrdersPageState::importOrders()
+{
+    emit importRequested();
+}
+
+void OrdersPageState::exportOrders()
+{
+    emit exportRequested();
 }

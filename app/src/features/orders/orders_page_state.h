@@ -7,6 +7,7 @@
 #include "notice_queue.h"
 #include "orders_filter.h"
 #include "orders_list_model.h"
+#include "ui/editable_text.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -45,7 +46,8 @@ class OrdersPageState : public QObject {
     Q_PROPERTY(int unpaidCount READ unpaidCount NOTIFY metricsChanged)
 
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // The order search text, shared by the top bar and the orders panel.
+    Q_PROPERTY(EditableText *searchController READ searchController CONSTANT)
     // A status code, or "" for every status.
     Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
     Q_PROPERTY(QuickFilter quickFilter READ quickFilter WRITE setQuickFilter NOTIFY quickFilterChanged)
@@ -91,8 +93,8 @@ public:
 
     QString section() const { return m_section; }
     void setSection(const QString &section);
-    QString searchText() const { return m_searchText; }
-    void setSearchText(const QString &text);
+    EditableText *searchController() { return &m_searchController; }
+    QString searchText() const { return m_searchController.text(); }
     QString statusFilter() const { return m_statusFilter; }
     void setStatusFilter(const QString &status);
     QuickFilter quickFilter() const { return m_quickFilter; }
@@ -119,6 +121,13 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void requestSignOut();
 
+    // The handlers of the heading, the rows and the panel's buttons. The order dialogs and the
+    // CSV exchange attach to the signals they emit.
+    Q_INVOKABLE void createOrder();
+    Q_INVOKABLE void openOrder(int row);
+    Q_INVOKABLE void importOrders();
+    Q_INVOKABLE void exportOrders();
+
 signals:
     void apiChanged();
     void userChanged();
@@ -129,11 +138,14 @@ signals:
     void workspaceChanged();
     void metricsChanged();
     void sectionChanged();
-    void searchTextChanged();
     void statusFilterChanged();
     void quickFilterChanged();
     // The session ended: after an explicit sign-out, or when the workspace load is refused with 401.
     void signedOut();
+    void createOrderRequested();
+    void openOrderRequested(const QString &orderId);
+    void importRequested();
+    void exportRequested();
 
 private:
     struct Metrics {
@@ -159,7 +171,6 @@ private:
     std::optional<Workspace> m_workspace;
     std::optional<QString> m_error;
     QString m_section = ordersSection;
-    QString m_searchText;
     QString m_statusFilter;
     QuickFilter m_quickFilter = QuickFilter::All;
     bool m_loading = true;
@@ -170,6 +181,7 @@ private:
     Metrics m_metrics;
     // Built on the first search over the current workspace, dropped with it.
     mutable std::optional<orders::OrderSearchIndex> m_searchIndex;
+    EditableText m_searchController;
     OrdersListModel m_orders;
     NoticeQueue m_notices;
 };
