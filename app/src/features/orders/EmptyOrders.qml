@@ -7,7 +7,7 @@ Column {
 
     CrmIcon {
         anchors.horizontalCenter: parent.horizontalCenter
-        icon: CrmIcons.inbox
+        icon: "inbox"
         size: 44
         color: CrmContextColors.crmMuted
     }

@@ -13,7 +13,7 @@ Column {
 
     CrmIcon {
         anchors.horizontalCenter: parent.horizontalCenter
-        icon: CrmIcons.cloudOff
+        icon: "cloudOff"
         size: 44
         color: CrmTheme.error
     }
@@ -27,7 +27,7 @@ Column {
     }
     CrmButton {
         anchors.horizontalCenter: parent.horizontalCenter
-        iconName: CrmIcons.refresh
+        iconName: "refresh"
         text: "Повторить"
         onClicked: view.retry()
     }

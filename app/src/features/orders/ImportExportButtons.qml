@@ -10,13 +10,13 @@ Row {
 
     CrmIconButton {
         objectName: "importButton"
-        iconName: CrmIcons.upload
+        iconName: "upload"
         tooltip: "Импортировать"
         onClicked: buttons.controller.importOrders()
     }
     CrmIconButton {
         objectName: "exportButton"
-        iconName: CrmIcons.download
+        iconName: "download"
         tooltip: "Экспортировать"
         onClicked: buttons.controller.exportOrders()
     }

@@ -29,28 +29,28 @@ Flickable {
             label: "Активные"
             count: metrics.active
             accent: "#378FBA"
-            icon: CrmIcons.wrench
+            icon: "wrench"
         }
         MetricCard {
             width: metrics.cardWidth
             label: "Просрочены"
             count: metrics.overdue
             accent: "#D92D20"
-            icon: CrmIcons.clock
+            icon: "clock"
         }
         MetricCard {
             width: metrics.cardWidth
             label: "Готовы"
             count: metrics.ready
             accent: "#079455"
-            icon: CrmIcons.checkCircle
+            icon: "checkCircle"
         }
         MetricCard {
             width: metrics.cardWidth
             label: "Не оплачены"
             count: metrics.unpaid
             accent: "#DC6803"
-            icon: CrmIcons.banknotes
+            icon: "banknotes"
         }
     }
 }

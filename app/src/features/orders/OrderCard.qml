@@ -59,12 +59,12 @@ CrmCard {
         }
         CardLine {
             Layout.fillWidth: true
-            icon: CrmIcons.person
+            icon: "person"
             text: card.order.clientNameOrFallback
         }
         CardLine {
             Layout.fillWidth: true
-            icon: CrmIcons.phone
+            icon: "phone"
             text: card.order.clientPhoneOrFallback
         }
         CrmDivider {

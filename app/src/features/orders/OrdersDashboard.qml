@@ -20,6 +20,9 @@ ListView {
     readonly property real tableWidth: Math.max(panelWidth - 2, 1120)
     readonly property real tableOverflow: tableMode ? Math.max(0, tableWidth - (panelWidth - 2)) : 0
     property real tableX: 0
+    // Until the user scrolls, the page stays at its top while the header settles its height.
+    property bool userScrolled: false
+    onMovementStarted: userScrolled = true
     onTableOverflowChanged: tableX = Math.min(tableX, tableOverflow)
 
     objectName: "ordersList"
@@ -44,6 +47,8 @@ ListView {
     header: Item {
         width: page.width
         height: headerColumn.implicitHeight + 20
+        onHeightChanged: if (!page.userScrolled)
+            Qt.callLater(page.positionViewAtBeginning)
 
         ColumnLayout {
             id: headerColumn
@@ -71,7 +76,7 @@ ListView {
                 Layout.fillWidth: true
                 visible: page.controller.readOnly
                 color: CrmTheme.primaryContainer
-                icon: CrmIcons.eye
+                icon: "eye"
                 iconColor: CrmTheme.primary
                 text: "Рабочее пространство открыто только для чтения"
             }
@@ -81,7 +86,7 @@ ListView {
                 Layout.fillWidth: true
                 visible: page.controller.hasError
                 color: CrmTheme.errorContainer
-                icon: CrmIcons.cloudOff
+                icon: "cloudOff"
                 iconColor: CrmTheme.error
                 text: page.controller.error
             }

@@ -6,7 +6,7 @@ import Velmora
 // The top of the orders panel: title with the total, search, status filter, import and export,
 // the quick filters, and the table's column headings when the table shows.
 Rectangle {
-    id: top
+    id: panelTop
 
     required property OrdersPageState controller
     property bool tableMode: true
@@ -52,7 +52,7 @@ Rectangle {
         GridLayout {
             Layout.fillWidth: true
             Layout.margins: 16
-            columns: top.oneRow ? 6 : 1
+            columns: panelTop.oneRow ? 6 : 1
             rowSpacing: 10
             columnSpacing: 10
 
@@ -74,7 +74,7 @@ Rectangle {
                     Label {
                         id: countLabel
                         anchors.centerIn: parent
-                        text: top.controller.totalOrders
+                        text: panelTop.controller.totalOrders
                         font.pixelSize: 12
                         font.bold: true
                         color: CrmTheme.onPrimaryContainer
@@ -84,33 +84,50 @@ Rectangle {
                     Layout.fillWidth: true
                 }
                 ImportExportButtons {
-                    visible: !top.oneRow
-                    controller: top.controller
+                    visible: !panelTop.oneRow
+                    controller: panelTop.controller
                 }
             }
             CrmTextField {
                 objectName: "ordersSearch"
-                Layout.preferredWidth: top.oneRow ? 280 : -1
-                Layout.fillWidth: !top.oneRow
-                leadingIcon: CrmIcons.search
+                Layout.preferredWidth: panelTop.oneRow ? 280 : -1
+                Layout.fillWidth: !panelTop.oneRow
+                leadingIcon: "search"
                 placeholderText: "Поиск по заказам"
-                text: top.controller.searchController.text
-                onTextEdited: top.controller.searchController.text = text
+                text: panelTop.controller.searchController.text
+                onTextEdited: panelTop.controller.searchController.text = text
             }
             ComboBox {
                 id: statusBox
                 objectName: "statusFilter"
-                Layout.preferredWidth: top.oneRow ? 190 : -1
-                Layout.fillWidth: !top.oneRow
+                Layout.preferredWidth: panelTop.oneRow ? 190 : -1
+                Layout.fillWidth: !panelTop.oneRow
                 model: ["Все статусы"].concat(OrdersDisplay.statusLabelList())
-                currentIndex: top.controller.statusFilter === "" ? 0 : OrdersDisplay.statusCodes().indexOf(top.controller.statusFilter) + 1
-                onActivated: index => top.controller.statusFilter = index === 0 ? "" : OrdersDisplay.statusCodes()[index - 1]
+                currentIndex: panelTop.controller.statusFilter === "" ? 0 : OrdersDisplay.statusCodes().indexOf(panelTop.controller.statusFilter) + 1
+                onActivated: index => panelTop.controller.statusFilter = index === 0 ? "" : OrdersDisplay.statusCodes()[index - 1]
                 font.pixelSize: 13
+                font.family: CrmTheme.fontFamily
+                implicitHeight: 46
                 Accessible.name: "Статус"
+                contentItem: Text {
+                    leftPadding: 12
+                    rightPadding: statusBox.indicator.width + 4
+                    text: statusBox.displayText
+                    font: statusBox.font
+                    color: CrmTheme.onSurface
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                background: Rectangle {
+                    radius: CrmTheme.fieldRadius
+                    color: CrmTheme.surface
+                    border.width: statusBox.visualFocus ? 2 : 1
+                    border.color: statusBox.visualFocus ? CrmTheme.primary : CrmTheme.outline
+                }
             }
             ImportExportButtons {
-                visible: top.oneRow
-                controller: top.controller
+                visible: panelTop.oneRow
+                controller: panelTop.controller
             }
         }
 
@@ -148,8 +165,8 @@ Rectangle {
                     CrmChip {
                         required property var modelData
                         text: modelData.label
-                        selected: top.controller ? top.controller.quickFilter === modelData.filter : false
-                        onClicked: top.controller.quickFilter = modelData.filter
+                        selected: panelTop.controller ? panelTop.controller.quickFilter === modelData.filter : false
+                        onClicked: panelTop.controller.quickFilter = modelData.filter
                     }
                 }
             }
@@ -162,19 +179,19 @@ Rectangle {
         // Column headings, moving sideways with the rows.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: top.tableMode ? 38 : 12
+            Layout.preferredHeight: panelTop.tableMode ? 38 : 12
             clip: true
 
             TableColumns {
                 id: columns
-                tableWidth: top.tableWidth
+                tableWidth: panelTop.tableWidth
             }
             Repeater {
-                model: top.tableMode ? top.headings : []
+                model: panelTop.tableMode ? panelTop.headings : []
                 Label {
                     required property int index
                     required property string modelData
-                    x: columns.x(index) - top.tableX + 1
+                    x: columns.x(index) - panelTop.tableX + 1
                     width: columns.width(index) - 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData

@@ -41,7 +41,7 @@ Item {
         y: heading.oneRow ? (heading.implicitHeight - height) / 2 : titles.implicitHeight + 14
         width: heading.oneRow ? Math.max(154, implicitWidth) : heading.width
         height: Math.max(42, implicitHeight)
-        iconName: CrmIcons.plus
+        iconName: "plus"
         text: "Новый заказ"
         enabled: heading.canCreate
         onClicked: heading.createOrder()
