@@ -1,9 +1,12 @@
 #include "portable_host.h"
 
+#include "core/platform/platform_channel.h"
 #include "main.h"
+#include "portable_updater.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -26,8 +29,20 @@ int runPortable(QGuiApplication &application, const QStringList &arguments)
         return 1;
     window->resize(1280, 720);
     window->setTitle(QStringLiteral("CRM Velmora"));
+
+    PlatformMessenger &messenger = PlatformMessenger::of(engine);
+    serveUpdateChannel(messenger,
+                       std::make_shared<PortableUpdateInstaller>(
+                           QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(),
+                           [target = QPointer<QQuickWindow>(window)] {
+                               if (target)
+                                   QMetaObject::invokeMethod(target, &QWindow::close, Qt::QueuedConnection);
+                           }));
+
     window->show();
     const int code = application.exec();
+    // The channel goes before the engine, as on Windows.
+    stopUpdateChannel(messenger);
     delete window;
     return code;
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <optional>
 #include <set>
 
 using namespace domaintest;
@@ -407,6 +408,49 @@ private slots:
         QCOMPARE(workspace.organizationName(), u"Мастерская «Электрон»"_s);
         QCOMPARE(workspace.version(), 41LL);
         QVERIFY(workspace.readOnly());
+    }
+
+    // Every save builds the next snapshot from the last one; each copy must stay whole after the
+    // workspaces it came from are gone.
+    void snapshotCopiesOutliveTheirSources()
+    {
+        testsupport::WorkspaceOptions options;
+        options.orders = 20;
+        std::optional<Workspace> current =
+            Workspace::fromJson(testsupport::generateWorkspaceDocument(options));
+        const QByteArray original = json::serialize(current->snapshot().get(u"orders"));
+        QList<qint64> expected;
+        for (const Order &order : current->orders())
+            expected << order.number();
+
+        for (int save = 1; save <= 5; ++save) {
+            const json::Array orders = current->snapshot().get(u"orders").toArray();
+            json::Array changed =
+                orders.prepended(patched(m_order, "{\"number\":" + QByteArray::number(100 + save) + '}'));
+            // An edit replaces a record whole; a later save appends one at the end.
+            changed = changed.replaced(3, changed.at(3).toObject().inserted(u"status", u"ready"));
+            changed =
+                changed.appended(patched(m_order, "{\"number\":" + QByteArray::number(200 + save) + '}'));
+            const json::Object snapshot = current->snapshot().inserted(u"orders", changed);
+            const json::Object document{
+                {u"snapshot", snapshot}, {u"version", save + 1}, {u"readOnly", false}};
+            QVERIFY(json::parse(json::serialize(document)) == json::Value(document));
+            current.reset();
+            current = Workspace::fromJson(document);
+            expected.prepend(100 + save);
+            expected.append(200 + save);
+        }
+        QList<qint64> numbers;
+        for (const Order &order : current->orders())
+            numbers << order.number();
+        QCOMPARE(numbers, expected);
+        QCOMPARE(current->orders().at(3).status().toString(), u"ready"_s);
+        // Records never edited are still the ones first read (the edits hit the first three
+        // and two of the new ones).
+        const json::Array first = json::parse(original).toArray();
+        const json::Array last = current->snapshot().get(u"orders").toArray();
+        for (qsizetype i = 3; i < first.size(); ++i)
+            QVERIFY(last.at(i + 5) == first.at(i));
     }
 
     void sortedNewestFirst()

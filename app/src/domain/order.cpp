@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -16,9 +17,14 @@ constexpr double int64Bound = 9223372036854775808.0; // 2^63
     throw FormatError(key.toString().toStdString() + text);
 }
 
+// Blank is empty or only white space; most texts give their answer at the first character.
 bool isBlank(QStringView text)
 {
-    return text.trimmed().isEmpty();
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
 }
 
 // A JSON number with no fractional part that fits 64 bits (2.0 counts as 2).
@@ -36,60 +42,64 @@ std::optional<qint64> integralNumber(const json::Value *value)
     return qint64(number);
 }
 
+// The validation helpers take the value found under `key` (null when the key is absent) and name
+// the key in their message.
+
 // Any JSON string, the empty one included.
-QStringView string(const json::Object &object, QStringView key)
+void checkString(const json::Value *value, QStringView key)
 {
-    const json::Value *value = object.find(key);
     if (!value || !value->isString())
         fail(key, " must be a string");
+}
+
+QStringView string(const json::Value *value, QStringView key)
+{
+    checkString(value, key);
     return value->toStringView();
 }
 
 // A JSON string that is not blank; returned untrimmed.
-QStringView requiredString(const json::Object &object, QStringView key)
+QStringView requiredString(const json::Value *value, QStringView key)
 {
-    const json::Value *value = object.find(key);
     if (!value || !value->isString() || isBlank(value->toStringView()))
         fail(key, " must be a non-empty string");
     return value->toStringView();
 }
 
-json::Object requiredMap(const json::Object &object, QStringView key)
+json::Object requiredMap(const json::Value *value, QStringView key)
 {
-    const json::Value *value = object.find(key);
     if (!value || !value->isObject())
         fail(key, " must be an object");
     return value->toObject();
 }
 
-qint64 requiredNonNegativeInt(const json::Object &object, QStringView key)
+qint64 requiredNonNegativeInt(const json::Value *value, QStringView key)
 {
-    const std::optional<qint64> number = integralNumber(object.find(key));
+    const std::optional<qint64> number = integralNumber(value);
     if (!number || *number < 0)
         fail(key, " must be a non-negative integer");
     return *number;
 }
 
-qint64 requiredInt(const json::Object &object, QStringView key)
+qint64 requiredInt(const json::Value *value, QStringView key)
 {
-    const std::optional<qint64> number = integralNumber(object.find(key));
+    const std::optional<qint64> number = integralNumber(value);
     if (!number || *number <= 0)
         fail(key, " must be a positive integer");
     return *number;
 }
 
-Instant requiredDateTime(const json::Object &object, QStringView key)
+Instant requiredDateTime(const json::Value *value, QStringView key)
 {
-    const std::optional<Instant> moment = parseIsoDateTime(requiredString(object, key));
+    const std::optional<Instant> moment = parseIsoDateTime(requiredString(value, key));
     if (!moment)
         fail(key, " must be an ISO date");
     return *moment;
 }
 
 // Null or absent means no date; an empty text is not a date.
-std::optional<Instant> optionalDateTime(const json::Object &object, QStringView key)
+std::optional<Instant> optionalDateTime(const json::Value *value, QStringView key)
 {
-    const json::Value *value = object.find(key);
     if (!value || value->isNull())
         return std::nullopt;
     std::optional<Instant> moment;
@@ -110,7 +120,7 @@ qint64 itemsTotal(const json::Array &items)
         const json::Value &quantity = item.get(u"quantity");
         if (!quantity.isNumber() || !(quantity.toDouble() > 0))
             throw FormatError("item quantity must be positive");
-        const qint64 price = requiredNonNegativeInt(item, u"priceKopecks");
+        const qint64 price = requiredNonNegativeInt(item.find(u"priceKopecks"), u"priceKopecks");
         const std::optional<qint64> line = itemLineKopecks(quantity, price);
         // Lines beyond 64 bits cannot be stored as an amount; say so rather than wrap.
         if (!line || qAddOverflow(total, *line, &total))
@@ -118,6 +128,102 @@ qint64 itemsTotal(const json::Array &items)
     }
     return total;
 }
+
+template<std::size_t N>
+bool isKey(QStringView key, const char16_t (&name)[N])
+{
+    return key.size() == qsizetype(N - 1) && std::memcmp(key.utf16(), name, sizeof(char16_t) * (N - 1)) == 0;
+}
+
+// The members of an order record that validation reads, found in one pass over the record rather
+// than by a lookup each: a workspace holds up to 100,000 orders.
+struct OrderMembers {
+    const json::Value *client = nullptr;
+    const json::Value *items = nullptr;
+    const json::Value *agreedAmountKopecks = nullptr;
+    const json::Value *id = nullptr;
+    const json::Value *number = nullptr;
+    const json::Value *status = nullptr;
+    const json::Value *device = nullptr;
+    const json::Value *malfunction = nullptr;
+    const json::Value *createdAt = nullptr;
+    const json::Value *updatedAt = nullptr;
+    const json::Value *deadlineAt = nullptr;
+    const json::Value *storageCapacity = nullptr;
+    const json::Value *serialNumber = nullptr;
+    const json::Value *manager = nullptr;
+    const json::Value *technician = nullptr;
+    const json::Value *location = nullptr;
+    const json::Value *paidKopecks = nullptr;
+
+    explicit OrderMembers(const json::Object &record)
+    {
+        for (qsizetype i = 0; i < record.size(); ++i) {
+            const QStringView key = record.keyAt(i);
+            const json::Value *value = &record.valueAt(i);
+            switch (key.size()) {
+            case 2:
+                if (isKey(key, u"id"))
+                    id = value;
+                break;
+            case 5:
+                if (isKey(key, u"items"))
+                    items = value;
+                break;
+            case 6:
+                if (isKey(key, u"client"))
+                    client = value;
+                else if (isKey(key, u"number"))
+                    number = value;
+                else if (isKey(key, u"status"))
+                    status = value;
+                else if (isKey(key, u"device"))
+                    device = value;
+                break;
+            case 7:
+                if (isKey(key, u"manager"))
+                    manager = value;
+                break;
+            case 8:
+                if (isKey(key, u"location"))
+                    location = value;
+                break;
+            case 9:
+                if (isKey(key, u"createdAt"))
+                    createdAt = value;
+                else if (isKey(key, u"updatedAt"))
+                    updatedAt = value;
+                break;
+            case 10:
+                if (isKey(key, u"deadlineAt"))
+                    deadlineAt = value;
+                else if (isKey(key, u"technician"))
+                    technician = value;
+                break;
+            case 11:
+                if (isKey(key, u"malfunction"))
+                    malfunction = value;
+                else if (isKey(key, u"paidKopecks"))
+                    paidKopecks = value;
+                break;
+            case 12:
+                if (isKey(key, u"serialNumber"))
+                    serialNumber = value;
+                break;
+            case 15:
+                if (isKey(key, u"storageCapacity"))
+                    storageCapacity = value;
+                break;
+            case 19:
+                if (isKey(key, u"agreedAmountKopecks"))
+                    agreedAmountKopecks = value;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -134,42 +240,47 @@ Order::Order()
 
 Order Order::fromJson(const json::Object &record)
 {
+    return fromJson(json::Object(record));
+}
+
+Order Order::fromJson(json::Object &&record)
+{
+    const OrderMembers members(record);
     // The checks run in a fixed order: the first failure decides the message.
-    const json::Object client = requiredMap(record, u"client");
-    const json::Value &itemsValue = record.get(u"items");
-    if (!itemsValue.isArray())
+    const json::Object client = requiredMap(members.client, u"client");
+    if (!members.items || !members.items->isArray())
         throw FormatError("items must be a list");
-    const json::Array items = itemsValue.toArray();
-    const qint64 storedAmount = requiredNonNegativeInt(record, u"agreedAmountKopecks");
+    const json::Array items = members.items->toArray();
+    const qint64 storedAmount = requiredNonNegativeInt(members.agreedAmountKopecks, u"agreedAmountKopecks");
     const qint64 total = itemsTotal(items);
 
     auto data = std::make_shared<Data>();
-    // The views below point into nodes that `raw` shares with `record`, so they live as long as
-    // the order does.
-    data->raw = record;
-    data->id = requiredString(record, u"id");
-    data->number = requiredInt(record, u"number");
-    data->status = requiredString(record, u"status");
-    data->clientName = requiredString(client, u"name");
-    data->clientPhone = requiredString(client, u"phone");
-    data->device = requiredString(record, u"device");
-    data->malfunction = requiredString(record, u"malfunction");
-    data->createdAt = requiredDateTime(record, u"createdAt");
-    requiredDateTime(record, u"updatedAt");
-    data->deadlineAt = optionalDateTime(record, u"deadlineAt");
-    string(record, u"storageCapacity");
-    data->serialNumber = string(record, u"serialNumber");
-    string(record, u"manager");
-    data->technician = string(record, u"technician");
-    string(record, u"location");
+    // The views below point into the nodes of the record, which `raw` keeps alive as long as the
+    // order lives (moving the record moves only the reference).
+    data->raw = std::move(record);
+    data->id = requiredString(members.id, u"id");
+    data->number = requiredInt(members.number, u"number");
+    data->status = requiredString(members.status, u"status");
+    data->clientName = requiredString(client.find(u"name"), u"name");
+    data->clientPhone = requiredString(client.find(u"phone"), u"phone");
+    data->device = requiredString(members.device, u"device");
+    data->malfunction = requiredString(members.malfunction, u"malfunction");
+    data->createdAt = requiredDateTime(members.createdAt, u"createdAt");
+    requiredDateTime(members.updatedAt, u"updatedAt");
+    data->deadlineAt = optionalDateTime(members.deadlineAt, u"deadlineAt");
+    checkString(members.storageCapacity, u"storageCapacity");
+    data->serialNumber = string(members.serialNumber, u"serialNumber");
+    checkString(members.manager, u"manager");
+    data->technician = string(members.technician, u"technician");
+    checkString(members.location, u"location");
     data->agreedAmountKopecks = items.isEmpty() ? storedAmount : total;
-    data->paidKopecks = requiredNonNegativeInt(record, u"paidKopecks");
+    data->paidKopecks = requiredNonNegativeInt(members.paidKopecks, u"paidKopecks");
     return Order(std::move(data));
 }
 
 Workspace Workspace::fromJson(const json::Object &document)
 {
-    const json::Object snapshot = requiredMap(document, u"snapshot");
+    const json::Object snapshot = requiredMap(document.find(u"snapshot"), u"snapshot");
     const json::Value &ordersValue = snapshot.get(u"orders");
     if (!ordersValue.isArray())
         throw FormatError("snapshot.orders must be a list");
@@ -191,9 +302,9 @@ Workspace Workspace::fromJson(const json::Object &document)
     QStringView name;
     const json::Value &profile = snapshot.get(u"organizationProfile");
     if (profile.isObject())
-        name = string(profile.toObject(), u"name").trimmed();
+        name = string(profile.toObject().find(u"name"), u"name").trimmed();
 
-    workspace.m_version = requiredInt(document, u"version");
+    workspace.m_version = requiredInt(document.find(u"version"), u"version");
     workspace.m_organizationName = name.isEmpty() ? QStringLiteral("Сервис Velmora") : name.toString();
     // A top-level object of its own; the values under its keys stay shared.
     workspace.m_snapshot = json::ObjectBuilder(snapshot).build();

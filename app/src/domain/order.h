@@ -31,6 +31,8 @@ public:
     // Validates one element of "orders"; throws FormatError whose message starts with the
     // offending key.
     static Order fromJson(const json::Object &record);
+    // The same for a record the caller hands over (spares a reference count per order).
+    static Order fromJson(json::Object &&record);
 
     // An empty order, only so that containers can hold orders; fromJson makes the real ones.
     Order();

@@ -23,39 +23,53 @@ const Value &sharedNull() noexcept
 
 bool sameKey(const StringNode *node, QStringView key) noexcept
 {
-    return node->length == key.size() &&
-           std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) == 0;
+    return node->length == key.size()
+           && std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) == 0;
+}
+
+// The order of an object's key index: by length, then by content. Any strict order serves the
+// lookup; this one mostly decides on the length alone.
+bool keyBefore(const StringNode *node, QStringView key) noexcept
+{
+    if (node->length != key.size())
+        return node->length < key.size();
+    return std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) < 0;
 }
 
 } // namespace
 
 // ---- Value ----
 
-Value::Value(QStringView text)
-    : m_type(Type::String)
+Value::Value(QStringView text) : m_type(Type::String)
 {
     m_u.s = StringNode::make(text);
 }
 
-Value::Value(const Array &array) noexcept
-    : m_type(Type::Array)
+Value::Value(const Array &array) noexcept : m_type(Type::Array)
 {
     m_u.a = array.m_node;
     if (m_u.a)
         m_u.a->retain();
 }
 
-Value::Value(const Object &object) noexcept
-    : m_type(Type::Object)
+Value::Value(const Object &object) noexcept : m_type(Type::Object)
 {
     m_u.o = object.m_node;
     if (m_u.o)
         m_u.o->retain();
 }
 
-Value::Value(const Value &other) noexcept
-    : m_type(other.m_type)
-    , m_u(other.m_u)
+Value::Value(Array &&array) noexcept : m_type(Type::Array)
+{
+    m_u.a = std::exchange(array.m_node, nullptr);
+}
+
+Value::Value(Object &&object) noexcept : m_type(Type::Object)
+{
+    m_u.o = std::exchange(object.m_node, nullptr);
+}
+
+void Value::retain() const noexcept
 {
     switch (m_type) {
     case Type::String:
@@ -74,14 +88,6 @@ Value::Value(const Value &other) noexcept
     }
 }
 
-Value::Value(Value &&other) noexcept
-    : m_type(other.m_type)
-    , m_u(other.m_u)
-{
-    other.m_type = Type::Null;
-    other.m_u.i = 0;
-}
-
 Value &Value::operator=(const Value &other) noexcept
 {
     if (this != &other) {
@@ -97,19 +103,20 @@ Value &Value::operator=(Value &&other) noexcept
         release();
         m_type = other.m_type;
         m_u = other.m_u;
+        m_borrowed = false;
+        if (other.m_borrowed)
+            retain();
         other.m_type = Type::Null;
+        other.m_borrowed = false;
         other.m_u.i = 0;
     }
     return *this;
 }
 
-Value::~Value()
-{
-    release();
-}
-
 void Value::release() noexcept
 {
+    if (m_borrowed)
+        return;
     switch (m_type) {
     case Type::String:
         StringNode::release(m_u.s);
@@ -235,8 +242,7 @@ Array::Array(std::initializer_list<Value> values)
     *this = builder.build();
 }
 
-Array::Array(const Array &other) noexcept
-    : m_node(other.m_node)
+Array::Array(const Array &other) noexcept : m_node(other.m_node)
 {
     if (m_node)
         m_node->retain();
@@ -262,30 +268,60 @@ const Value *Array::begin() const noexcept
     return m_node ? m_node->items() : nullptr;
 }
 
+// A new node of `count` items sharing this array's items: item i goes to place i + shift, except
+// the one at `skip`, which is left out. The caller constructs the one place left free before
+// anything can throw. Items this array holds a reference to are borrowed under one reference to
+// it; items it borrows itself are borrowed from its base; the few items a copy owns (put in by
+// earlier copies) take a reference each.
+ArrayNode *Array::shareItems(qsizetype count, qsizetype shift, qsizetype skip) const
+{
+    ArrayNode *node = ArrayNode::allocate(count);
+    const ArrayNode *root = m_node->base ? m_node->base : m_node;
+    const bool sourceIsRoot = root == m_node;
+    const Value *items = m_node->items();
+    Value *out = node->items();
+    for (std::int64_t i = 0; i < m_node->count; ++i) {
+        if (i == skip)
+            continue;
+        Value *place = out + i + shift;
+        new (place) Value();
+        place->m_type = items[i].m_type;
+        place->m_u = items[i].m_u;
+        if (sourceIsRoot || items[i].m_borrowed)
+            place->m_borrowed = items[i].m_type >= Type::String;
+        else
+            place->retain();
+    }
+    root->retain();
+    node->base = root;
+    return node;
+}
+
 Array Array::prepended(const Value &value) const
 {
-    ArrayBuilder builder(size() + 1);
-    builder.append(value);
-    for (const Value &item : *this)
-        builder.append(item);
-    return builder.build();
+    if (isEmpty())
+        return Array{value};
+    ArrayNode *node = shareItems(size() + 1, 1, -1);
+    new (&node->items()[0]) Value(value);
+    return Array(node);
 }
 
 Array Array::appended(const Value &value) const
 {
-    ArrayBuilder builder(size() + 1);
-    for (const Value &item : *this)
-        builder.append(item);
-    builder.append(value);
-    return builder.build();
+    if (isEmpty())
+        return Array{value};
+    ArrayNode *node = shareItems(size() + 1, 0, -1);
+    new (&node->items()[size()]) Value(value);
+    return Array(node);
 }
 
 Array Array::replaced(qsizetype index, const Value &value) const
 {
-    ArrayBuilder builder(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        builder.append(i == index ? value : at(i));
-    return builder.build();
+    if (index < 0 || index >= size())
+        return *this;
+    ArrayNode *node = shareItems(size(), 0, index);
+    new (&node->items()[index]) Value(value);
+    return Array(node);
 }
 
 bool operator==(const Array &a, const Array &b) noexcept
@@ -318,9 +354,8 @@ void ObjectNode::finish()
     for (std::int32_t i = 0; i < count; ++i)
         order[i] = i;
     const ObjectEntry *items = entries();
-    std::sort(order, order + count, [items](std::int32_t a, std::int32_t b) {
-        return items[a].key->view() < items[b].key->view();
-    });
+    std::sort(order, order + count,
+              [items](std::int32_t a, std::int32_t b) { return keyBefore(items[a].key, items[b].key->view()); });
 }
 
 std::int32_t ObjectNode::linearFind(QStringView key, std::int32_t limit) const noexcept
@@ -341,9 +376,8 @@ const Value *ObjectNode::find(QStringView key) const noexcept
     }
     const std::int32_t *order = index();
     const ObjectEntry *items = entries();
-    const std::int32_t *found =
-        std::lower_bound(order, order + count, key,
-                         [items](std::int32_t entry, QStringView k) { return items[entry].key->view() < k; });
+    const std::int32_t *found = std::lower_bound(
+        order, order + count, key, [items](std::int32_t entry, QStringView k) { return keyBefore(items[entry].key, k); });
     if (found != order + count && sameKey(items[*found].key, key))
         return &items[*found].value;
     return nullptr;
@@ -357,8 +391,7 @@ Object::Object(std::initializer_list<std::pair<QStringView, Value>> entries)
     *this = builder.build();
 }
 
-Object::Object(const Object &other) noexcept
-    : m_node(other.m_node)
+Object::Object(const Object &other) noexcept : m_node(other.m_node)
 {
     if (m_node)
         m_node->retain();

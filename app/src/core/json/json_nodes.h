@@ -16,6 +16,12 @@ namespace json::detail {
 struct RefCounted {
     mutable std::atomic<std::int32_t> ref{1};
     void retain() const noexcept { ref.fetch_add(1, std::memory_order_relaxed); }
+    // For a node that no other thread can see yet (the reader's own, during the parse): the same
+    // count without the cost of an atomic update.
+    void retainUnshared() const noexcept
+    {
+        ref.store(ref.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     bool releaseLast() const noexcept { return ref.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 };
 
@@ -53,6 +59,9 @@ struct StringNode : RefCounted {
 
 struct ArrayNode : RefCounted {
     std::int64_t count = 0;
+    // The array whose reference keeps this one's borrowed items alive; such a base never has a
+    // base itself, so copies of copies do not pile up.
+    const ArrayNode *base = nullptr;
 
     Value *items() noexcept { return reinterpret_cast<Value *>(this + 1); }
     const Value *items() const noexcept { return reinterpret_cast<const Value *>(this + 1); }
@@ -74,8 +83,10 @@ struct ArrayNode : RefCounted {
             auto *mutableNode = const_cast<ArrayNode *>(node);
             for (std::int64_t i = 0; i < node->count; ++i)
                 mutableNode->items()[i].~Value();
+            const ArrayNode *base = node->base;
             mutableNode->~ArrayNode();
             std::free(mutableNode);
+            release(base);
         }
     }
 };

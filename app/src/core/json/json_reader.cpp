@@ -1,15 +1,23 @@
-// Strict reading with simdjson's DOM parser (exact numbers, strict UTF-8), then one walk that
-// turns its tape into our shared nodes.
+// Strict reading in one pass straight into our shared nodes. The whole input is first checked as
+// UTF-8 (simdjson's validator); a recursive descent then builds each container once its end is
+// seen, from stacks that are reused for the whole document. Besides the nodes themselves nothing
+// grows with the input, so reading a large workspace costs about its parsed size in memory (a
+// DOM parser's tape and indexes cost well over ten times the text).
+//
+// What is accepted is exactly what simdjson's DOM parser accepts, and numbers read the same:
+// integers in the signed 64-bit range are integers, larger ones up to 2^64 - 1 become the nearest
+// double, anything beyond is an error; numbers with a fraction or exponent are exact doubles,
+// values too large for a double are errors and values too small read as zero.
 
 #include "json.h"
 #include "json_nodes.h"
 
 #include <simdjson.h>
 
-#include <QHash>
-
-#include <memory>
-#include <string_view>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace json {
@@ -19,15 +27,63 @@ using detail::ObjectEntry;
 using detail::ObjectNode;
 using detail::StringNode;
 
+// A friend of the value types, so the reader can adopt nodes it has built.
+class Reader {
+public:
+    static Value adoptString(StringNode *node) noexcept { return Value(node); }
+    static Array adoptArray(ArrayNode *node) noexcept { return Array(node); }
+    static Object adoptObject(ObjectNode *node) noexcept { return Object(node); }
+    // The string node of a string value, whose reference passes to the caller.
+    static StringNode *takeString(Value &value) noexcept
+    {
+        StringNode *node = value.m_u.s;
+        value.m_type = Type::Null;
+        value.m_u.i = 0;
+        return node;
+    }
+    static const StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
+};
+
 namespace {
 
-// Decodes UTF-8 that simdjson has already validated.
-qsizetype decodeUtf8(std::string_view in, char16_t *out) noexcept
+constexpr int maxDepth = 1024;
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+std::uint64_t load64(const unsigned char *at) noexcept
 {
-    const auto *s = reinterpret_cast<const unsigned char *>(in.data());
-    const auto *end = s + in.size();
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// A byte of `word` that is '"', '\\' or below 0x20 sets its high bit in the result.
+std::uint64_t specialBytes(std::uint64_t word) noexcept
+{
+    auto zeroByte = [](std::uint64_t v) {
+        return (v - ones) & ~v & highBits;
+    };
+    const std::uint64_t quote = zeroByte(word ^ (ones * '"'));
+    const std::uint64_t backslash = zeroByte(word ^ (ones * '\\'));
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highBits;
+    return quote | backslash | control;
+}
+
+// Decodes UTF-8 that has been validated; returns the number of UTF-16 units written.
+qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t *out) noexcept
+{
     char16_t *start = out;
     while (s < end) {
+        if (end - s >= 8) {
+            const std::uint64_t word = load64(s);
+            if ((word & highBits) == 0) {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = s[i];
+                out += 8;
+                s += 8;
+                continue;
+            }
+        }
         const unsigned char c = *s;
         if (c < 0x80) {
             *out++ = c;
@@ -49,185 +105,614 @@ qsizetype decodeUtf8(std::string_view in, char16_t *out) noexcept
     return out - start;
 }
 
-StringNode *makeString(std::string_view utf8)
+StringNode *makeString(const unsigned char *s, const unsigned char *end)
 {
     // UTF-16 never needs more units than UTF-8 has bytes.
-    StringNode *node = StringNode::allocate(qsizetype(utf8.size()));
-    node->length = std::int32_t(decodeUtf8(utf8, node->data()));
+    StringNode *node = StringNode::allocate(end - s);
+    node->length = std::int32_t(decodeUtf8(s, end, node->data()));
     return node;
+}
+
+// A quick hash of a byte string: one multiply per word, one mix at the end. Short tails are read
+// with overlapping loads inside the string, never past it.
+std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
+{
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (n + 1) * multiplier;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            h = (h ^ load64(s + i)) * multiplier;
+        if (i < n)
+            h = (h ^ load64(s + n - 8)) * multiplier;
+    } else if (n >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, s, 4);
+        std::memcpy(&high, s + n - 4, 4);
+        h = (h ^ (std::uint64_t(high) << 32 | low)) * multiplier;
+    } else if (n > 0) {
+        h = (h ^ (std::uint64_t(s[0]) | std::uint64_t(s[n / 2]) << 8 | std::uint64_t(s[n - 1]) << 16)) *
+            multiplier;
+    }
+    return h ^ (h >> 31);
+}
+
+// Whether two short byte strings of the same length are equal, without a library call.
+bool sameBytes(const unsigned char *a, const unsigned char *b, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (load64(a + i) != load64(b + i))
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+bool sameText(const StringNode *a, const StringNode *b) noexcept
+{
+    return a == b || (a->length == b->length &&
+                      std::memcmp(a->data(), b->data(), sizeof(char16_t) * std::size_t(a->length)) == 0);
 }
 
 // Keys and short values repeat across thousands of records ("agreedAmountKopecks", "new", ""):
 // one node serves every occurrence. A direct-mapped table keeps the lookup to a hash and a
-// compare; a collision only costs a fresh node.
+// compare; a collision only costs a fresh node. The table holds no references: every node it
+// points to stays alive until the parse ends (in the result, on the parser's stacks, or among
+// the values the parser has set aside), so a lookup costs no reference counting but the one of
+// the value it returns.
 class Interner {
 public:
     static constexpr std::size_t maxLength = 32;
 
-    ~Interner()
-    {
-        for (const Slot &slot : m_slots)
-            StringNode::release(slot.node);
-    }
+    // A small table stays in the nearest cache; keys and values get one each, so that the many
+    // one-off values (identifiers, dates) do not push out the keys.
+    explicit Interner(std::size_t slotCount)
+        : m_slots(slotCount)
+    {}
 
-    StringNode *get(std::string_view utf8)
+    StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash)
     {
-        if (utf8.size() > maxLength)
-            return makeString(utf8);
-        Slot &slot = m_slots[hash(utf8) & (m_slots.size() - 1)];
-        if (slot.node && slot.text == utf8) {
-            slot.node->retain();
+        Slot &slot = m_slots[hash & (m_slots.size() - 1)];
+        if (slot.node && slot.hash == hash && slot.length == n && sameBytes(slot.text, s, n)) {
+            slot.node->retainUnshared();
             return slot.node;
         }
-        StringNode *node = makeString(utf8);
-        StringNode::release(slot.node);
-        node->retain();
-        slot = {utf8, node};
+        StringNode *node = makeString(s, s + n);
+        slot.hash = hash;
+        slot.length = std::uint32_t(n);
+        slot.node = node;
+        std::memcpy(slot.text, s, n);
         return node;
     }
 
 private:
-    static std::size_t hash(std::string_view text) noexcept
-    {
-        std::size_t h = 1469598103934665603ull ^ text.size();
-        for (const char c : text)
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return h ^ (h >> 29);
-    }
-    struct Slot {
-        std::string_view text; // points into the parser's string buffer, valid for one parse
+    // The text is kept in the slot, so that a lookup reads one cache line.
+    struct alignas(64) Slot {
+        std::uint64_t hash = 0;
         StringNode *node = nullptr;
+        std::uint32_t length = 0;
+        unsigned char text[maxLength];
     };
-    std::vector<Slot> m_slots = std::vector<Slot>(4096);
+    std::vector<Slot> m_slots;
 };
 
-class Walker {
+// A member of the object being read: the key stays a string value until the node is built, so
+// an error on the way releases everything.
+struct PendingEntry {
+    Value key;
+    Value value;
+    std::uint64_t hash;
+};
+
+class Parser {
 public:
-    Value convert(simdjson::dom::element element)
+    explicit Parser(QByteArrayView input)
+        : m_begin(reinterpret_cast<const unsigned char *>(input.data()))
+        , m_at(m_begin)
+        , m_end(m_begin + input.size())
+    {}
+
+    Value document()
     {
-        using simdjson::dom::element_type;
-        switch (element.type()) {
-        case element_type::NULL_VALUE:
-            return Value();
-        case element_type::BOOL:
-            return Value(bool(element.get_bool().value_unsafe()));
-        case element_type::INT64:
-            return Value(element.get_int64().value_unsafe());
-        case element_type::UINT64:
-            // Above the signed range: kept as the nearest double rather than wrapped.
-            return Value(double(element.get_uint64().value_unsafe()));
-        case element_type::DOUBLE:
-            return Value(element.get_double().value_unsafe());
-        case element_type::STRING:
-            return makeStringValue(element.get_string().value_unsafe());
-        case element_type::ARRAY:
-            return Value(convertArray(element.get_array().value_unsafe()));
-        case element_type::OBJECT:
-            return Value(convertObject(element.get_object().value_unsafe()));
-        }
-        return Value();
+        if (!simdjson::validate_utf8(input(), std::size_t(m_end - m_begin)))
+            fail("the input is not valid UTF-8");
+        skipSpace();
+        if (m_at == m_end)
+            fail("no JSON value");
+        Value result = value(0);
+        skipSpace();
+        if (m_at != m_end)
+            fail("content after the value");
+        return result;
     }
 
 private:
-    Value makeStringValue(std::string_view utf8);
-    Array convertArray(simdjson::dom::array array);
-    Object convertObject(simdjson::dom::object object);
+    const char *input() const { return reinterpret_cast<const char *>(m_begin); }
 
-    Interner m_interner;
-};
-
-} // namespace
-
-// A friend of the value types, so the walk can adopt nodes it has built.
-class Reader {
-public:
-    static Value adoptString(StringNode *node) noexcept { return Value(node); }
-    static Array adoptArray(ArrayNode *node) noexcept { return Array(node); }
-    static Object adoptObject(ObjectNode *node) noexcept { return Object(node); }
-};
-
-namespace {
-
-Value Walker::makeStringValue(std::string_view utf8)
-{
-    return Reader::adoptString(m_interner.get(utf8));
-}
-
-Array Walker::convertArray(simdjson::dom::array array)
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] auto item : array)
-        ++count;
-    if (count == 0)
-        return {};
-    ArrayNode *node = ArrayNode::allocate(qsizetype(count));
-    node->count = 0; // grows as items are built, so a failure frees exactly what exists
-    Array owner = Reader::adoptArray(node);
-    for (simdjson::dom::element item : array) {
-        new (&node->items()[node->count]) Value(convert(item));
-        ++node->count;
+    [[noreturn]] void fail(const char *what) const
+    {
+        throw ParseError(std::string("Invalid JSON: ") + what + " at byte " + std::to_string(m_at - m_begin));
     }
-    return owner;
-}
 
-Object Walker::convertObject(simdjson::dom::object object)
-{
-    std::size_t capacity = 0;
-    for ([[maybe_unused]] auto field : object)
-        ++capacity;
-    if (capacity == 0)
-        return {};
-    ObjectNode *node = ObjectNode::allocate(qsizetype(capacity));
-    Object owner = Reader::adoptObject(node);
-    // Large objects find duplicate keys through a hash; small ones by a scan.
-    QHash<QStringView, std::int32_t> positions;
-    const bool hashed = capacity > std::size_t(ObjectNode::indexThreshold);
-    for (simdjson::dom::key_value_pair field : object) {
-        StringNode *key = m_interner.get(field.key);
-        Value value = convert(field.value);
-        std::int32_t existing = -1;
-        if (hashed) {
-            const auto found = positions.constFind(key->view());
-            if (found != positions.constEnd())
-                existing = found.value();
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    bool literal(const char *word, std::size_t length)
+    {
+        if (std::size_t(m_end - m_at) < length || std::memcmp(m_at, word, length) != 0)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    Value value(int depth)
+    {
+        if (m_at == m_end)
+            fail("a value is missing");
+        switch (*m_at) {
+        case '{':
+            return Value(object(depth + 1));
+        case '[':
+            return Value(array(depth + 1));
+        case '"':
+            return Reader::adoptString(string(m_values));
+        case 't':
+            if (!literal("true", 4))
+                fail("invalid literal");
+            return Value(true);
+        case 'f':
+            if (!literal("false", 5))
+                fail("invalid literal");
+            return Value(false);
+        case 'n':
+            if (!literal("null", 4))
+                fail("invalid literal");
+            return Value();
+        default:
+            if (*m_at == '-' || (*m_at >= '0' && *m_at <= '9'))
+                return number();
+            fail("unexpected character");
+        }
+    }
+
+    // At the opening quote; ends after the closing one. `hash` is the hash of the text as UTF-8,
+    // the same however it was escaped.
+    StringNode *string(Interner &interner, std::uint64_t *hash = nullptr)
+    {
+        const unsigned char *start = ++m_at;
+        const unsigned char *at = start;
+        for (;;) {
+            while (m_end - at >= 8) {
+                const std::uint64_t special = specialBytes(load64(at));
+                if (special) {
+                    at += std::countr_zero(special) / 8;
+                    break;
+                }
+                at += 8;
+            }
+            if (at == m_end) {
+                m_at = at;
+                fail("unterminated string");
+            }
+            const unsigned char c = *at;
+            if (c == '"')
+                break;
+            if (c == '\\')
+                return escapedString(start, at, hash);
+            if (c < 0x20) {
+                m_at = at;
+                fail("control character in a string");
+            }
+            ++at;
+        }
+        m_at = at + 1;
+        const std::size_t length = std::size_t(at - start);
+        if (length <= Interner::maxLength) {
+            const std::uint64_t textHash = hashBytes(start, length);
+            if (hash)
+                *hash = textHash;
+            return interner.get(start, length, textHash);
+        }
+        if (hash)
+            *hash = hashBytes(start, length);
+        return makeString(start, at);
+    }
+
+    // The slow path for strings with escapes: the text so far and the rest, unescaped into a
+    // scratch buffer as UTF-8.
+    StringNode *escapedString(const unsigned char *start, const unsigned char *at, std::uint64_t *hash)
+    {
+        m_scratch.assign(reinterpret_cast<const char *>(start), std::size_t(at - start));
+        for (;;) {
+            if (at == m_end) {
+                m_at = at;
+                fail("unterminated string");
+            }
+            const unsigned char c = *at;
+            if (c == '"')
+                break;
+            if (c < 0x20) {
+                m_at = at;
+                fail("control character in a string");
+            }
+            if (c != '\\') {
+                m_scratch.push_back(char(c));
+                ++at;
+                continue;
+            }
+            if (m_end - at < 2) {
+                m_at = at;
+                fail("unterminated string");
+            }
+            const unsigned char kind = at[1];
+            at += 2;
+            switch (kind) {
+            case '"':
+            case '\\':
+            case '/':
+                m_scratch.push_back(char(kind));
+                break;
+            case 'b':
+                m_scratch.push_back('\b');
+                break;
+            case 'f':
+                m_scratch.push_back('\f');
+                break;
+            case 'n':
+                m_scratch.push_back('\n');
+                break;
+            case 'r':
+                m_scratch.push_back('\r');
+                break;
+            case 't':
+                m_scratch.push_back('\t');
+                break;
+            case 'u': {
+                char32_t codePoint = hex4(at);
+                at += 4;
+                if (codePoint >= 0xD800 && codePoint < 0xDC00) {
+                    // A high surrogate counts only with a low one escaped right after it.
+                    if (m_end - at < 6 || at[0] != '\\' || at[1] != 'u') {
+                        m_at = at;
+                        fail("unpaired surrogate");
+                    }
+                    const char32_t low = hex4(at + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) {
+                        m_at = at;
+                        fail("unpaired surrogate");
+                    }
+                    at += 6;
+                    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+                } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+                    m_at = at;
+                    fail("unpaired surrogate");
+                }
+                appendUtf8(codePoint);
+                break;
+            }
+            default:
+                m_at = at;
+                fail("invalid escape");
+            }
+        }
+        m_at = at + 1;
+        const auto *text = reinterpret_cast<const unsigned char *>(m_scratch.data());
+        if (hash)
+            *hash = hashBytes(text, m_scratch.size());
+        return makeString(text, text + m_scratch.size());
+    }
+
+    char32_t hex4(const unsigned char *at)
+    {
+        if (m_end - at < 4) {
+            m_at = at;
+            fail("invalid escape");
+        }
+        char32_t result = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char c = at[i];
+            char32_t digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else {
+                m_at = at;
+                fail("invalid escape");
+            }
+            result = result * 16 + digit;
+        }
+        return result;
+    }
+
+    void appendUtf8(char32_t cp)
+    {
+        if (cp < 0x80) {
+            m_scratch.push_back(char(cp));
+        } else if (cp < 0x800) {
+            m_scratch.push_back(char(0xC0 | (cp >> 6)));
+            m_scratch.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            m_scratch.push_back(char(0xE0 | (cp >> 12)));
+            m_scratch.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            m_scratch.push_back(char(0x80 | (cp & 0x3F)));
         } else {
-            existing = node->linearFind(key->view(), node->count);
+            m_scratch.push_back(char(0xF0 | (cp >> 18)));
+            m_scratch.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            m_scratch.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            m_scratch.push_back(char(0x80 | (cp & 0x3F)));
         }
-        if (existing >= 0) {
-            // A repeated key keeps its first place and takes the last value.
-            node->entries()[existing].value = std::move(value);
-            StringNode::release(key);
-            continue;
-        }
-        new (&node->entries()[node->count]) ObjectEntry{key, std::move(value)};
-        if (hashed)
-            positions.insert(key->view(), node->count);
-        ++node->count;
     }
-    node->finish();
-    return owner;
-}
+
+    static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+    Value number()
+    {
+        const unsigned char *start = m_at;
+        const bool negative = *m_at == '-';
+        if (negative)
+            ++m_at;
+        if (m_at == m_end || !isDigit(*m_at))
+            fail("invalid number");
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        if (*m_at == '0') {
+            ++m_at;
+            if (m_at < m_end && isDigit(*m_at))
+                fail("invalid number: leading zero");
+        } else {
+            while (m_at < m_end && isDigit(*m_at)) {
+                const unsigned digit = *m_at - '0';
+                if (magnitude > (UINT64_MAX - digit) / 10)
+                    overflow = true;
+                else
+                    magnitude = magnitude * 10 + digit;
+                ++m_at;
+            }
+        }
+        bool isDouble = false;
+        const unsigned char *exponentAt = nullptr;
+        if (m_at < m_end && *m_at == '.') {
+            isDouble = true;
+            ++m_at;
+            if (m_at == m_end || !isDigit(*m_at))
+                fail("invalid number");
+            while (m_at < m_end && isDigit(*m_at))
+                ++m_at;
+        }
+        if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+            isDouble = true;
+            exponentAt = m_at;
+            ++m_at;
+            if (m_at < m_end && (*m_at == '+' || *m_at == '-'))
+                ++m_at;
+            if (m_at == m_end || !isDigit(*m_at))
+                fail("invalid number");
+            while (m_at < m_end && isDigit(*m_at))
+                ++m_at;
+        }
+        if (!isDouble) {
+            if (overflow)
+                fail("number out of range");
+            if (negative) {
+                if (magnitude > std::uint64_t(INT64_MAX) + 1)
+                    fail("number out of range");
+                return Value(std::int64_t(0 - magnitude));
+            }
+            if (magnitude > std::uint64_t(INT64_MAX))
+                return Value(double(magnitude)); // kept as the nearest double rather than wrapped
+            return Value(std::int64_t(magnitude));
+        }
+        double result = 0;
+        const auto parsed = std::from_chars(reinterpret_cast<const char *>(start),
+                                            reinterpret_cast<const char *>(m_at), result);
+        if (parsed.ec == std::errc::result_out_of_range) {
+            if (tooLarge(start, exponentAt ? exponentAt : m_at, exponentAt))
+                fail("number out of range");
+            return Value(negative ? -0.0 : 0.0);
+        }
+        if (parsed.ec != std::errc() || parsed.ptr != reinterpret_cast<const char *>(m_at))
+            fail("invalid number");
+        return Value(result);
+    }
+
+    // For a number out of the range of doubles: whether it is too large rather than too small,
+    // from the place of its first significant digit and its exponent.
+    bool tooLarge(const unsigned char *start, const unsigned char *mantissaEnd,
+                  const unsigned char *exponentAt) const
+    {
+        std::int64_t place = 0;
+        bool seenPoint = false;
+        bool significant = false;
+        for (const unsigned char *at = start; at < mantissaEnd; ++at) {
+            if (*at == '.') {
+                seenPoint = true;
+            } else if (isDigit(*at)) {
+                if (*at != '0' && !significant)
+                    significant = true;
+                if (significant && !seenPoint)
+                    ++place;
+                else if (!significant && seenPoint)
+                    --place;
+            }
+        }
+        std::int64_t exponent = 0;
+        bool negativeExponent = false;
+        if (exponentAt) {
+            for (const unsigned char *at = exponentAt + 1; at < m_at; ++at) {
+                if (*at == '-')
+                    negativeExponent = true;
+                else if (isDigit(*at))
+                    exponent = std::min<std::int64_t>(exponent * 10 + (*at - '0'), std::int64_t(1) << 40);
+            }
+        }
+        return place + (negativeExponent ? -exponent : exponent) > 0;
+    }
+
+    Array array(int depth)
+    {
+        if (depth > maxDepth)
+            fail("nesting too deep");
+        ++m_at;
+        skipSpace();
+        if (m_at < m_end && *m_at == ']') {
+            ++m_at;
+            return {};
+        }
+        const std::size_t start = m_items.size();
+        for (;;) {
+            skipSpace();
+            m_items.push_back(value(depth));
+            skipSpace();
+            if (m_at == m_end)
+                fail("unterminated array");
+            if (*m_at == ',') {
+                ++m_at;
+                continue;
+            }
+            if (*m_at != ']')
+                fail("expected ',' or ']'");
+            ++m_at;
+            break;
+        }
+        const std::size_t count = m_items.size() - start;
+        ArrayNode *node = ArrayNode::allocate(qsizetype(count));
+        for (std::size_t i = 0; i < count; ++i)
+            new (&node->items()[i]) Value(std::move(m_items[start + i]));
+        m_items.resize(start);
+        return Reader::adoptArray(node);
+    }
+
+    Object object(int depth)
+    {
+        if (depth > maxDepth)
+            fail("nesting too deep");
+        ++m_at;
+        skipSpace();
+        if (m_at < m_end && *m_at == '}') {
+            ++m_at;
+            return {};
+        }
+        const std::size_t start = m_entries.size();
+        for (;;) {
+            skipSpace();
+            if (m_at == m_end || *m_at != '"')
+                fail("expected a key");
+            std::uint64_t hash = 0;
+            Value key = Reader::adoptString(string(m_keys, &hash));
+            skipSpace();
+            if (m_at == m_end || *m_at != ':')
+                fail("expected ':'");
+            ++m_at;
+            skipSpace();
+            Value member = value(depth);
+            m_entries.push_back({std::move(key), std::move(member), hash});
+            skipSpace();
+            if (m_at == m_end)
+                fail("unterminated object");
+            if (*m_at == ',') {
+                ++m_at;
+                continue;
+            }
+            if (*m_at != '}')
+                fail("expected ',' or '}'");
+            ++m_at;
+            break;
+        }
+        const std::size_t live = mergeDuplicates(start);
+        ObjectNode *node = ObjectNode::allocate(qsizetype(live));
+        Object owner = Reader::adoptObject(node);
+        for (std::size_t i = start; i < m_entries.size(); ++i) {
+            PendingEntry &entry = m_entries[i];
+            if (entry.key.isNull())
+                continue;
+            new (&node->entries()[node->count])
+                ObjectEntry{Reader::takeString(entry.key), std::move(entry.value)};
+            ++node->count;
+        }
+        m_entries.resize(start);
+        node->finish();
+        return owner;
+    }
+
+    // A repeated key keeps its first place and takes the last value; the later entries are
+    // dropped (their key becomes null). Returns how many entries remain.
+    std::size_t mergeDuplicates(std::size_t start)
+    {
+        const std::size_t count = m_entries.size() - start;
+        PendingEntry *entries = m_entries.data() + start;
+        std::size_t live = count;
+        auto merge = [&](std::size_t first, std::size_t later) {
+            // The value and key that drop out may hold interned strings: keep them for now.
+            m_dropped.push_back(std::move(entries[first].value));
+            m_dropped.push_back(std::move(entries[later].key));
+            entries[first].value = std::move(entries[later].value);
+            --live;
+        };
+        auto same = [&](std::size_t a, std::size_t b) {
+            return entries[a].hash == entries[b].hash &&
+                   sameText(Reader::stringNode(entries[a].key), Reader::stringNode(entries[b].key));
+        };
+        if (count <= 16) {
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (!entries[j].key.isNull() && same(j, i)) {
+                        merge(j, i);
+                        break;
+                    }
+                }
+            }
+            return live;
+        }
+        std::size_t size = 32;
+        while (size < count * 2)
+            size *= 2;
+        m_table.assign(size, -1);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t slot = entries[i].hash & (size - 1);
+            for (;;) {
+                const std::int32_t first = m_table[slot];
+                if (first < 0) {
+                    m_table[slot] = std::int32_t(i);
+                    break;
+                }
+                if (same(std::size_t(first), i)) {
+                    merge(std::size_t(first), i);
+                    break;
+                }
+                slot = (slot + 1) & (size - 1);
+            }
+        }
+        return live;
+    }
+
+    const unsigned char *m_begin;
+    const unsigned char *m_at;
+    const unsigned char *m_end;
+    std::vector<Value> m_items;          // elements of the arrays being read, innermost last
+    std::vector<PendingEntry> m_entries; // members of the objects being read, innermost last
+    std::vector<std::int32_t> m_table;   // finds repeated keys in large objects
+    std::string m_scratch;               // a string with escapes, unescaped
+    std::vector<Value> m_dropped;        // values of repeated keys, kept until the parse ends
+    Interner m_keys{256};
+    Interner m_values{512};
+};
 
 } // namespace
 
 Value parse(QByteArrayView utf8)
 {
-    // Small documents reuse one parser per thread; a large one gets its own, so its buffers are
-    // not kept for the life of the thread.
-    constexpr qsizetype reusableLimit = 1 << 20;
-    thread_local simdjson::dom::parser reusable;
-    std::unique_ptr<simdjson::dom::parser> own;
-    simdjson::dom::parser *parser = &reusable;
-    if (utf8.size() > reusableLimit) {
-        own = std::make_unique<simdjson::dom::parser>();
-        parser = own.get();
-    }
-    simdjson::dom::element root;
-    const auto error = parser->parse(utf8.data(), std::size_t(utf8.size()), true).get(root);
-    if (error)
-        throw ParseError(std::string("Invalid JSON: ") + simdjson::error_message(error));
-    Walker walker;
-    return walker.convert(root);
+    return Parser(utf8).document();
 }
 
 } // namespace json

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "database.h"
+#include "rate_limiter.h"
+
+#include <QString>
+
+namespace crmserver {
+
+// The signed-in member behind a request.
+struct Actor {
+    QString accountId;
+    QString memberId;
+    QString organizationId;
+    QString role;
+    QString name;
+    QString email;
+    bool readOnly() const;
+};
+
+struct Session {
+    QString token;
+    bool persistent = false; // the cookie gets Max-Age
+    int maxAgeSeconds = 0;
+    Actor actor;
+};
+
+// Accounts, sign-up and sign-in, and sessions.
+class Accounts {
+public:
+    explicit Accounts(Database &database)
+        : m_database(database)
+    {}
+
+    // A new account: joins the organisation of a pending invitation for its e-mail, or else founds
+    // an organisation of its own with a fresh workspace.
+    Session signUp(const QString &email, const QString &name, const QString &password, bool rememberMe,
+                   const QString &clientAddress);
+    Session signIn(const QString &email, const QString &password, bool rememberMe,
+                   const QString &clientAddress);
+    void signOut(const QString &token);
+    // The member of a valid session; ApiError 401 for none, 403 for an inactive member.
+    Actor actorForToken(const QString &token);
+
+    static void validatePassword(const QString &password);
+
+private:
+    Session openSession(Connection &connection, const Actor &actor, bool rememberMe);
+    void guardAddress(const QString &clientAddress);
+
+    Database &m_database;
+    // Wrong passwords per e-mail, and every attempt per client address.
+    RateLimiter m_failuresByEmail{5, std::chrono::minutes(15)};
+    RateLimiter m_attemptsByAddress{30, std::chrono::minutes(5)};
+};
+
+// Ends every session of the account (deactivation, new password).
+void endSessionsOf(Connection &connection, const QString &accountId);
+// A new password hash (hashed before the transaction began); every session of the account ends.
+void replacePasswordHash(Connection &connection, const QString &accountId, const QString &hash);
+
+} // namespace crmserver

@@ -1,0 +1,99 @@
+#include "crm_server.h"
+
+#include "database.h"
+#include "demo_seed.h"
+#include "log.h"
+#include "secrets.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+namespace crmserver {
+
+namespace {
+
+void printOut(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runServer(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (!parsed.options) {
+        const QByteArray text = parsed.text.toUtf8();
+        std::fwrite(text.constData(), 1, std::size_t(text.size()), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const ServerOptions &options = *parsed.options;
+
+    // Everything this process creates (database, demo passwords) is for its owner only.
+    ::umask(077);
+    if (!QDir().mkpath(options.dataDir)) {
+        logLine(QStringLiteral("cannot create the data folder %1").arg(options.dataDir));
+        return 1;
+    }
+    ::chmod(QFile::encodeName(options.dataDir).constData(), 0700);
+
+    // SIGINT and SIGTERM are taken by one thread below; every other thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        initialiseSecrets();
+        CrmServer server(options);
+        if (options.demo)
+            printOut(seedDemo(server.database(), options.dataDir));
+        if (!server.bind()) {
+            logLine(QStringLiteral("cannot listen on %1:%2").arg(options.host).arg(options.port));
+            return 1;
+        }
+        printOut(QStringLiteral("crm_server listening on http://%1:%2 (data: %3)\n")
+                     .arg(options.host.contains(u':') ? u'[' + options.host + u']' : options.host)
+                     .arg(server.port())
+                     .arg(options.dataDir));
+
+        std::atomic<bool> finished = false;
+        std::thread stopper([&] {
+            int received = 0;
+            sigwait(&stopSignals, &received);
+            if (finished)
+                return;
+            logLine(QStringLiteral("stopping on signal %1").arg(received));
+            // The server may not have started listening yet; ask until it has stopped.
+            while (!finished) {
+                server.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        server.run();
+        finished = true;
+        // Wakes the stopper if no signal came (the server stopped on its own).
+        pthread_kill(stopper.native_handle(), SIGTERM);
+        stopper.join();
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("crm_server failed: %1").arg(QString::fromUtf8(error.what())));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace crmserver

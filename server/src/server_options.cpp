@@ -1,0 +1,91 @@
+#include "server_options.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace crmserver {
+
+QString defaultDataDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("crm_server"));
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+               "Usage: crm_server [--listen HOST:PORT] [--data DIR] [--demo] [--max-snapshot-mb N]\n"
+               "\n"
+               "The workspace server of CRM Velmora: accounts and sessions, the workspace document,\n"
+               "team and branches, online booking requests and password reset, over HTTP.\n"
+               "\n"
+               "  --listen HOST:PORT    address to listen on (default 127.0.0.1:8787; port 0 picks a\n"
+               "                        free port and prints it). Plain HTTP: keep it on loopback or\n"
+               "                        behind a TLS proxy.\n"
+               "  --data DIR            data folder holding crm_server.sqlite (default %1)\n"
+               "  --demo                create once the demo organisation \"Сервис Velmora (демо)\" and "
+               "print\n"
+               "                        its accounts and passwords (also kept in DIR/demo-accounts.txt)\n"
+               "  --max-snapshot-mb N   largest workspace snapshot accepted, in MiB (default 32);\n"
+               "                        a larger one is refused with 413\n"
+               "  --help                show this text\n"
+               "\n"
+               "Roles: owner and admin manage the team (invitations, roles, access, branches); manager\n"
+               "and cashier work in the workspace; technician is read-only: the workspace is served with\n"
+               "\"readOnly\": true and every change (workspace save, booking requests, team) is refused\n"
+               "with 403.\n")
+        .arg(defaultDataDir());
+}
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments)
+{
+    ServerOptions options;
+    auto failure = [](const QString &text) {
+        return ParsedCommandLine{std::nullopt, text + QStringLiteral("\n\n") + helpText(), 2};
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (argument == u"--help" || argument == u"-h") {
+            return ParsedCommandLine{std::nullopt, helpText(), 0};
+        } else if (argument == u"--demo") {
+            options.demo = true;
+        } else if (argument == u"--listen") {
+            const auto text = value();
+            if (!text)
+                return failure(QStringLiteral("--listen needs HOST:PORT"));
+            const qsizetype colon = text->lastIndexOf(u':');
+            bool ok = false;
+            const int port = colon > 0 ? text->mid(colon + 1).toInt(&ok) : 0;
+            if (colon <= 0 || !ok || port < 0 || port > 65535)
+                return failure(QStringLiteral("--listen needs HOST:PORT, for example 127.0.0.1:8787"));
+            options.host = text->left(colon);
+            if (options.host.startsWith(u'[') && options.host.endsWith(u']'))
+                options.host = options.host.mid(1, options.host.size() - 2);
+            options.port = port;
+        } else if (argument == u"--data") {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return failure(QStringLiteral("--data needs a folder"));
+            options.dataDir = *text;
+        } else if (argument == u"--max-snapshot-mb") {
+            const auto text = value();
+            bool ok = false;
+            const int megabytes = text ? text->toInt(&ok) : 0;
+            if (!ok || megabytes < 1 || megabytes > 1024)
+                return failure(QStringLiteral("--max-snapshot-mb needs a whole number from 1 to 1024"));
+            options.snapshotLimitBytes = std::int64_t(megabytes) * 1024 * 1024;
+        } else {
+            return failure(QStringLiteral("unknown argument: ") + argument);
+        }
+    }
+    if (options.dataDir.isEmpty())
+        options.dataDir = defaultDataDir();
+    return ParsedCommandLine{options, {}, 0};
+}
+
+} // namespace crmserver

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "accounts.h"
+#include "database.h"
+#include "json.h"
+
+namespace crmserver {
+
+// Members, branches and invitations of the actor's organisation.
+class Team {
+public:
+    explicit Team(Database &database)
+        : m_database(database)
+    {}
+
+    // {"organization", "members", "branches", "invitations", "actor"}.
+    json::Object load(const Actor &actor);
+    json::Object invite(const Actor &actor, const json::Object &body);
+    json::Object createBranch(const Actor &actor, const json::Object &body);
+    json::Object updateBranch(const Actor &actor, const QString &branchId, const json::Object &body);
+    json::Object updateMember(const Actor &actor, const QString &memberId, const json::Object &body);
+
+private:
+    Database &m_database;
+};
+
+} // namespace crmserver

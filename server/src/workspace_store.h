@@ -1,0 +1,45 @@
+#pragma once
+
+#include "accounts.h"
+#include "database.h"
+#include "json.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace crmserver {
+
+// The snapshot of a new organisation: no orders yet, the profile named after its founder's
+// choice, and booking settings that keep the public form closed until the owner opens it.
+json::Object newWorkspaceSnapshot(const QString &organizationName);
+json::Object defaultBookingSettings(const QString &organizationName);
+
+// Creates the organisation and its workspace at version 1; returns the organisation's id.
+QString foundOrganization(Connection &connection, const QString &name);
+QString foundOrganization(Connection &connection, const QString &name, const json::Object &snapshot);
+
+// The workspace document of each organisation under optimistic versioning.
+class WorkspaceStore {
+public:
+    WorkspaceStore(Database &database, std::int64_t snapshotLimitBytes)
+        : m_database(database)
+        , m_snapshotLimitBytes(snapshotLimitBytes)
+    {}
+
+    std::int64_t snapshotLimitBytes() const { return m_snapshotLimitBytes; }
+
+    // {"snapshot", "version", "readOnly"} as JSON text, assembled around the stored bytes.
+    QByteArray loadDocument(const Actor &actor);
+    // Stores the body's snapshot when its "version" is the current one; returns the new version.
+    std::int64_t save(const Actor &actor, const json::Object &body);
+    // The stored snapshot, parsed (for the public booking form).
+    json::Object snapshot(Connection &connection, const QString &organizationId);
+
+private:
+    Database &m_database;
+    const std::int64_t m_snapshotLimitBytes;
+};
+
+QString tooLargeMessage(std::int64_t limitBytes);
+
+} // namespace crmserver

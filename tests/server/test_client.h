@@ -1,0 +1,45 @@
+#pragma once
+
+#include "json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Client;
+}
+
+// What a test needs of one HTTP answer.
+struct Reply {
+    int status = 0; // 0: no answer at all
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray setCookie;
+    json::Value json() const;
+    json::Object object() const { return json().toObject(); }
+    QString message() const { return object().get(u"message").toString(); }
+};
+
+// A plain HTTP client for the server's API, holding a session cookie like the app does.
+class TestClient {
+public:
+    explicit TestClient(int port);
+    ~TestClient();
+
+    Reply get(const QString &path);
+    Reply send(const char *method, const QString &path, const json::Object &body);
+    Reply sendRaw(const char *method, const QString &path, const QByteArray &body,
+                  const char *contentType = "application/json");
+
+    Reply signUp(const QString &email, const QString &name, const QString &password);
+    Reply signIn(const QString &email, const QString &password, bool rememberMe = true);
+
+    // name=value, as the app sends it back; empty when signed out.
+    QByteArray cookie;
+
+private:
+    std::unique_ptr<httplib::Client> m_http;
+};
