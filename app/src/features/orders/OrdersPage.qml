@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// Stand-in with the page's inputs until the workspace screen arrives: the shell with an empty
-// body, so that a sign-in lands in the real frame.
-Page {
+// The screen a signed-in user works in: the shell around the selected section. The controller
+// holds everything; this file lays it out and forwards the user's actions.
+Item {
     id: page
 
     required property CrmApi api
@@ -15,27 +15,75 @@ Page {
     signal signedOut
     signal toggleTheme
 
-    property string section: "Заказы"
+    readonly property alias controller: pageState
 
-    padding: 0
+    OrdersPageState {
+        id: pageState
+        api: page.api
+        userName: page.userName
+        userEmail: page.userEmail
+        dialogs: dialogHost
+        onSignedOut: page.signedOut()
+    }
 
-    EditableText {
-        id: search
+    QmlDialogHost {
+        id: dialogHost
+    }
+
+    Component.onCompleted: pageState.reload()
+
+    Shortcut {
+        sequence: StandardKey.Refresh
+        onActivated: pageState.reload()
     }
 
     CrmShell {
+        id: shell
         anchors.fill: parent
-        organizationName: "Сервис Velmora"
+        organizationName: pageState.organizationName
         userName: page.userName
         userEmail: page.userEmail
         isDark: page.isDark
-        section: page.section
-        searchController: page.section === "Заказы" ? search : null
-        onChangeSection: title => page.section = title
+        section: pageState.section
+        searchController: pageState.section === "Заказы" ? pageState.searchController : null
         onToggleTheme: page.toggleTheme()
-        onSignOut: page.signedOut()
-        body: Rectangle {
-            color: CrmTheme.background
+        onRefresh: pageState.reload()
+        onSignOut: pageState.requestSignOut()
+        onChangeSection: title => pageState.section = title
+        body: Loader {
+            sourceComponent: pageState.section === "Заказы" ? ordersSection : otherSection
         }
+    }
+
+    Component {
+        id: ordersSection
+
+        OrdersSection {
+            controller: pageState
+            isDark: page.isDark
+        }
+    }
+
+    Component {
+        id: otherSection
+
+        // The other sections arrive with their own changes; until then their frame says so.
+        Rectangle {
+            color: CrmTheme.background
+            Label {
+                anchors.centerIn: parent
+                text: pageState.section
+                font.pixelSize: 22
+                font.bold: true
+                color: CrmContextColors.crmMuted
+            }
+        }
+    }
+
+    NoticeBar {
+        notices: pageState.notices
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24 + (shell.wide ? 0 : 64)
     }
 }

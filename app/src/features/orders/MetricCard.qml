@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+CrmCard {
+    id: card
+
+    property string label
+    property int count
+    property color accent
+    property string icon
+
+    height: 98
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + ": " + count
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 14
+
+        Rectangle {
+            Layout.preferredWidth: 3
+            Layout.preferredHeight: 54
+            radius: 2
+            color: card.accent
+        }
+        Column {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                width: parent.width
+                text: card.label.toUpperCase()
+                elide: Text.ElideRight
+                font.pixelSize: 10
+                font.bold: true
+                font.letterSpacing: 0.6
+                color: CrmContextColors.crmMuted
+            }
+            Label {
+                text: card.count
+                font.pixelSize: 25
+                font.bold: true
+                color: CrmTheme.onSurface
+            }
+        }
+        CrmIcon {
+            icon: card.icon
+            size: 23
+            color: card.accent
+        }
+    }
+}

@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The orders dashboard as one scrolling page: heading, metrics, banners and the orders panel.
+// The rows of the panel are the list's delegates, so only the orders on screen exist as items,
+// however many the workspace holds. The table, at least 1120 wide, scrolls sideways inside the
+// panel; the rest of the page stays put.
+ListView {
+    id: page
+
+    required property OrdersPageState controller
+    property bool isDark: false
+
+    readonly property real sidePadding: width >= 760 ? 24 : 12
+    readonly property real panelWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1500))
+    readonly property real panelX: (width - panelWidth) / 2
+    readonly property bool tableMode: panelWidth >= 850
+    readonly property real tableWidth: Math.max(panelWidth - 2, 1120)
+    readonly property real tableOverflow: tableMode ? Math.max(0, tableWidth - (panelWidth - 2)) : 0
+    property real tableX: 0
+    // Until the user scrolls, the page stays at its top while the header settles its height.
+    property bool userScrolled: false
+    onMovementStarted: userScrolled = true
+    onTableOverflowChanged: tableX = Math.min(tableX, tableOverflow)
+
+    objectName: "ordersList"
+    clip: true
+    model: controller.orders
+    reuseItems: true
+    boundsBehavior: Flickable.DragOverBounds
+    keyNavigationEnabled: false
+    ScrollBar.vertical: ScrollBar {}
+
+    // Pulling the page down past its top reloads.
+    onDragEnded: if (contentY < originY - 72)
+        controller.reload()
+
+    // Shift with the wheel, or a sideways wheel, moves the table.
+    WheelHandler {
+        acceptedModifiers: Qt.ShiftModifier
+        enabled: page.tableOverflow > 0
+        onWheel: event => page.tableX = Math.max(0, Math.min(page.tableOverflow, page.tableX - event.angleDelta.y))
+    }
+
+    header: Item {
+        width: page.width
+        height: headerColumn.implicitHeight + 20
+        onHeightChanged: if (!page.userScrolled)
+            Qt.callLater(page.positionViewAtBeginning)
+
+        ColumnLayout {
+            id: headerColumn
+            x: page.panelX
+            y: 20
+            width: page.panelWidth
+            spacing: 16
+
+            PageHeading {
+                Layout.fillWidth: true
+                canCreate: !page.controller.readOnly && !page.controller.saving
+                onCreateOrder: page.controller.createOrder()
+            }
+
+            Metrics {
+                Layout.fillWidth: true
+                active: page.controller.activeCount
+                overdue: page.controller.overdueCount
+                ready: page.controller.readyCount
+                unpaid: page.controller.unpaidCount
+            }
+
+            StateStrip {
+                objectName: "readOnlyBanner"
+                Layout.fillWidth: true
+                visible: page.controller.readOnly
+                color: CrmTheme.primaryContainer
+                icon: "eye"
+                iconColor: CrmTheme.primary
+                text: "Рабочее пространство открыто только для чтения"
+            }
+
+            StateStrip {
+                objectName: "inlineError"
+                Layout.fillWidth: true
+                visible: page.controller.hasError
+                color: CrmTheme.errorContainer
+                icon: "cloudOff"
+                iconColor: CrmTheme.error
+                text: page.controller.error
+            }
+
+            OrdersPanelTop {
+                Layout.fillWidth: true
+                controller: page.controller
+                tableMode: page.tableMode && page.controller.orders.count > 0
+                tableX: page.tableX
+                tableWidth: page.tableWidth
+            }
+        }
+    }
+
+    delegate: Item {
+        id: row
+
+        required property int index
+        required property int number
+        required property string status
+        required property string statusLabel
+        required property string clientName
+        required property string clientPhone
+        required property string clientNameOrFallback
+        required property string clientPhoneOrFallback
+        required property string device
+        required property string malfunction
+        required property string technician
+        required property string created
+        required property string deadline
+        required property bool overdue
+        required property string total
+        required property bool paid
+
+        width: page.width
+        height: page.tableMode ? 58 : card.implicitHeight + 10
+
+        PanelSides {
+            x: page.panelX
+            width: page.panelWidth
+            height: parent.height
+        }
+
+        OrdersTableRow {
+            visible: page.tableMode
+            x: page.panelX + 1
+            width: page.panelWidth - 2
+            height: parent.height
+            order: row
+            isDark: page.isDark
+            tableX: page.tableX
+            tableWidth: page.tableWidth
+            onActivated: page.controller.openOrder(row.index)
+        }
+
+        OrderCard {
+            id: card
+            visible: !page.tableMode
+            x: page.panelX + 12
+            width: page.panelWidth - 24
+            height: implicitHeight
+            order: row
+            isDark: page.isDark
+            onActivated: page.controller.openOrder(row.index)
+        }
+    }
+
+    footer: Item {
+        width: page.width
+        height: panelBottom.height + 32
+
+        Rectangle {
+            id: panelBottom
+            x: page.panelX
+            width: page.panelWidth
+            height: page.count === 0 ? empty.implicitHeight + 64 : (page.tableMode ? 12 : 14)
+            color: CrmTheme.surface
+            radius: CrmTheme.cardRadius
+            border.width: 1
+            border.color: CrmTheme.outline
+
+            // The top corners belong to the rows above: square them off.
+            Rectangle {
+                x: 1
+                width: parent.width - 2
+                height: parent.radius
+                color: CrmTheme.surface
+            }
+            Rectangle {
+                width: 1
+                height: parent.radius
+                color: CrmTheme.outline
+            }
+            Rectangle {
+                x: parent.width - 1
+                width: 1
+                height: parent.radius
+                color: CrmTheme.outline
+            }
+
+            EmptyOrders {
+                id: empty
+                anchors.centerIn: parent
+                visible: page.count === 0
+            }
+        }
+    }
+
+    ScrollBar {
+        objectName: "tableScrollBar"
+        orientation: Qt.Horizontal
+        visible: page.tableOverflow > 0
+        x: page.panelX + 1
+        width: page.panelWidth - 2
+        anchors.bottom: parent.bottom
+        size: (page.panelWidth - 2) / page.tableWidth
+        position: page.tableX / page.tableWidth
+        onPositionChanged: if (pressed)
+            page.tableX = Math.max(0, Math.min(page.tableOverflow, position * page.tableWidth))
+        policy: ScrollBar.AlwaysOn
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// The section "Заказы": a spinner or the error view until the first workspace arrives, then the
+// dashboard, which keeps showing the loaded data while a reload runs.
+Rectangle {
+    id: ordersSection
+
+    required property OrdersPageState controller
+    property bool isDark: false
+
+    color: CrmTheme.background
+
+    CrmSpinner {
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        lineWidth: 3
+        color: CrmTheme.primary
+        visible: ordersSection.controller.loading && !ordersSection.controller.hasWorkspace
+    }
+
+    ErrorState {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: !ordersSection.controller.loading && ordersSection.controller.hasError && !ordersSection.controller.hasWorkspace
+        message: ordersSection.controller.error
+        onRetry: ordersSection.controller.reload()
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: ordersSection.controller.hasWorkspace
+        sourceComponent: OrdersDashboard {
+            controller: ordersSection.controller
+            isDark: ordersSection.isDark
+        }
+    }
+}

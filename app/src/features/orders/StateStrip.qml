@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// A rounded strip with an icon and a line of text: the read-only banner and the inline error.
+Rectangle {
+    id: strip
+
+    property string icon
+    property color iconColor
+    property string text
+
+    radius: 9
+    implicitHeight: row.implicitHeight + 24
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 10
+
+        CrmIcon {
+            icon: strip.icon
+            size: 20
+            color: strip.iconColor
+        }
+        Label {
+            Layout.fillWidth: true
+            text: strip.text
+            wrapMode: Text.Wrap
+            color: CrmTheme.onSurface
+            font.pixelSize: 13
+        }
+    }
+}

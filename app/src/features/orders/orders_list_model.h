@@ -1,0 +1,56 @@
+#pragma once
+
+#include "domain/order.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QQmlEngine>
+
+// The orders the dashboard lists, as rows for the table and the cards. Rows are computed when a
+// view asks for them, so only what is on screen costs anything.
+class OrdersListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the workspace screen")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NumberRole,
+        StatusRole,
+        StatusLabelRole,
+        ClientNameRole,
+        ClientPhoneRole,
+        ClientNameOrFallbackRole,
+        ClientPhoneOrFallbackRole,
+        DeviceRole,
+        MalfunctionRole,
+        TechnicianRole,
+        CreatedRole,
+        DeadlineRole,
+        OverdueRole,
+        TotalRole,
+        PaidRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Replaces the rows; `now` decides which deadlines show as overdue.
+    void setOrders(QList<Order> orders, Instant now);
+    const QList<Order> &orders() const { return m_orders; }
+    // The order of a row, for the open handler.
+    const Order *orderAt(int row) const;
+
+signals:
+    void countChanged();
+
+private:
+    QList<Order> m_orders;
+    Instant m_now{};
+};

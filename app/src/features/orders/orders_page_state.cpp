@@ -1,0 +1,338 @@
+#include "orders_page_state.h"
+
+#include "orders_display.h"
+
+#include <QCoroFuture>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+// The text form of an error that is not an ApiException.
+QString textOf(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+orders::QuickFilter toDomain(OrdersPageState::QuickFilter filter)
+{
+    return static_cast<orders::QuickFilter>(static_cast<int>(filter));
+}
+
+} // namespace
+
+OrdersPageState::OrdersPageState(QObject *parent)
+    : QObject(parent)
+{
+    // The search reacts to every keystroke.
+    connect(&m_searchController, &EditableText::textChanged, this, &OrdersPageState::refreshOrders);
+    connect(this, &OrdersPageState::statusFilterChanged, this, &OrdersPageState::refreshOrders);
+    connect(this, &OrdersPageState::quickFilterChanged, this, &OrdersPageState::refreshOrders);
+}
+
+void OrdersPageState::setApi(CrmApi *api)
+{
+    if (m_api == api)
+        return;
+    m_api = api;
+    emit apiChanged();
+}
+
+void OrdersPageState::setUserName(const QString &name)
+{
+    if (m_userName == name)
+        return;
+    m_userName = name;
+    emit userChanged();
+}
+
+void OrdersPageState::setUserEmail(const QString &email)
+{
+    if (m_userEmail == email)
+        return;
+    m_userEmail = email;
+    emit userChanged();
+}
+
+void OrdersPageState::setDialogs(DialogHost *dialogs)
+{
+    m_dialogs = dialogs;
+    m_dialogsObject = dynamic_cast<QObject *>(dialogs);
+    emit dialogsChanged();
+}
+
+void OrdersPageState::setDialogsObject(QObject *dialogs)
+{
+    m_dialogsObject = dialogs;
+    m_dialogs = dynamic_cast<DialogHost *>(dialogs);
+    emit dialogsChanged();
+}
+
+QString OrdersPageState::organizationName() const
+{
+    return m_workspace ? m_workspace->organizationName() : defaultOrganizationName;
+}
+
+void OrdersPageState::setSection(const QString &section)
+{
+    if (m_section == section)
+        return;
+    m_section = section;
+    emit sectionChanged();
+}
+
+void OrdersPageState::setStatusFilter(const QString &status)
+{
+    if (m_statusFilter == status)
+        return;
+    m_statusFilter = status;
+    emit statusFilterChanged();
+}
+
+void OrdersPageState::setQuickFilter(QuickFilter filter)
+{
+    // Choosing the selected chip again still rebuilds.
+    m_quickFilter = filter;
+    emit quickFilterChanged();
+}
+
+QList<Order> OrdersPageState::filteredOrders() const
+{
+    if (!m_workspace)
+        return {};
+    orders::OrderFilter filter;
+    filter.searchText = searchText();
+    if (!m_statusFilter.isEmpty())
+        filter.status = m_statusFilter;
+    filter.quick = toDomain(m_quickFilter);
+    const QList<Order> &all = m_workspace->orders();
+    if (!searchText().trimmed().isEmpty() && !m_searchIndex)
+        m_searchIndex.emplace(all);
+    static const orders::OrderSearchIndex noIndex;
+    const auto positions = orders::filteredOrderPositions(all, m_searchIndex ? *m_searchIndex : noIndex,
+                                                          filter, currentInstant());
+    QList<Order> kept;
+    kept.reserve(positions.size());
+    for (const qsizetype position : positions)
+        kept.append(all[position]);
+    return kept;
+}
+
+void OrdersPageState::refreshOrders()
+{
+    m_orders.setOrders(filteredOrders(), currentInstant());
+}
+
+void OrdersPageState::refreshMetrics(Instant now)
+{
+    Metrics metrics;
+    if (m_workspace) {
+        for (const Order &order : m_workspace->orders()) {
+            if (orders::isActiveStatus(order.status()))
+                ++metrics.active;
+            if (orders::isOverdue(order, now))
+                ++metrics.overdue;
+            if (order.status() == u"ready")
+                ++metrics.ready;
+            if (!orders::isPaid(order))
+                ++metrics.unpaid;
+        }
+    }
+    m_metrics = metrics;
+    emit metricsChanged();
+}
+
+void OrdersPageState::adopt(Workspace workspace)
+{
+    m_workspace = std::move(workspace);
+    m_searchIndex.reset();
+    refreshMetrics(currentInstant());
+    refreshOrders();
+    emit workspaceChanged();
+}
+
+void OrdersPageState::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void OrdersPageState::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged();
+}
+
+void OrdersPageState::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    emit errorChanged();
+}
+
+QCoro::Task<> OrdersPageState::load()
+{
+    QPointer<OrdersPageState> self = this;
+    QPointer<CrmApi> api = m_api;
+    if (!api)
+        co_return;
+    setLoading(true);
+    setError(std::nullopt);
+    try {
+        Workspace workspace = co_await api->loadWorkspace();
+        if (!self || !api)
+            co_return;
+        // Both requests are in flight together; a failure of either, whatever it is, is an
+        // empty answer.
+        auto appointmentsTask = [](QPointer<CrmApi> api) -> QCoro::Task<QList<json::Object>> {
+            try {
+                if (api)
+                    co_return co_await api->loadAppointments();
+            } catch (...) {
+            }
+            co_return QList<json::Object>{};
+        }(api);
+        auto teamTask = [](QPointer<CrmApi> api) -> QCoro::Task<json::Object> {
+            try {
+                if (api)
+                    co_return co_await api->loadTeam();
+            } catch (...) {
+            }
+            co_return json::Object{};
+        }(api);
+        QList<json::Object> appointments = co_await std::move(appointmentsTask);
+        json::Object team = co_await std::move(teamTask);
+        if (!self)
+            co_return;
+        m_appointments = std::move(appointments);
+        m_team = std::move(team);
+        adopt(workspace.sortedNewestFirst());
+    } catch (const ApiException &error) {
+        if (!self)
+            co_return;
+        if (error.statusCode() == 401) {
+            // Back to the sign-in page, without a message.
+            emit signedOut();
+            if (!self)
+                co_return;
+        } else {
+            setError(error.message());
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setError(textOf(error));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<bool> OrdersPageState::saveSnapshot(json::Object snapshot, QString successMessage)
+{
+    if (!m_workspace || m_workspace->readOnly() || m_saving || !m_api)
+        co_return false;
+    QPointer<OrdersPageState> self = this;
+    QPointer<CrmApi> api = m_api;
+    const qint64 version = m_workspace->version();
+    const bool readOnly = m_workspace->readOnly();
+    setSaving(true);
+    bool adopted = false;
+    try {
+        const qint64 newVersion = co_await api->saveWorkspace(snapshot, version);
+        // The server answers only the version: the screen keeps the snapshot it sent.
+        const json::Object document{
+            {u"snapshot", snapshot}, {u"version", newVersion}, {u"readOnly", readOnly}};
+        Workspace workspace = Workspace::fromJson(document).sortedNewestFirst();
+        if (!self)
+            co_return false;
+        adopt(std::move(workspace));
+        showActionMessage(successMessage);
+        adopted = true;
+    } catch (const ApiException &error) {
+        if (self)
+            showActionMessage(error.message());
+    } catch (const std::exception &error) {
+        if (self)
+            showActionMessage(textOf(error));
+    }
+    if (self)
+        setSaving(false);
+    co_return adopted &&self;
+}
+
+QCoro::Task<> OrdersPageState::signOut()
+{
+    QPointer<OrdersPageState> self = this;
+    if (!m_api)
+        co_return;
+    // A network failure ends here and the screen stays; any server answer ends the session.
+    co_await m_api->signOut();
+    if (self)
+        emit signedOut();
+}
+
+void OrdersPageState::showActionMessage(const QString &text)
+{
+    m_notices.show(text);
+}
+
+json::Array OrdersPageState::snapshotList(const json::Object &object, QStringView key)
+{
+    return object.get(key).toArray();
+}
+
+QString OrdersPageState::mapString(const json::Object &object, QStringView key, const QString &fallback)
+{
+    const json::Value &value = object.get(key);
+    if (!value.isString())
+        return fallback;
+    const QString trimmed = value.toStringView().trimmed().toString();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+void OrdersPageState::reload()
+{
+    load();
+}
+
+void OrdersPageState::requestSignOut()
+{
+    // A sign-out that cannot reach the server leaves the screen as it is; the error has nowhere
+    // to go.
+    [](QPointer<OrdersPageState> self) -> QCoro::Task<> {
+        try {
+            if (self)
+                co_await self->signOut();
+        } catch (...) {
+        }
+    }(this);
+}
+
+void OrdersPageState::createOrder()
+{
+    if (!m_workspace || m_workspace->readOnly() || m_saving)
+        return;
+    emit createOrderRequested();
+}
+
+void OrdersPageState::openOrder(int row)
+{
+    if (const Order *order = m_orders.orderAt(row))
+        emit openOrderRequested(order->id().toString());
+}
+
+void OrdersPageState::importOrders()
+{
+    emit importRequested();
+}
+
+void OrdersPageState::exportOrders()
+{
+    emit exportRequested();
+}

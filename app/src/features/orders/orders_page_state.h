@@ -1,0 +1,187 @@
+#pragma once
+
+#include "core/api/crm_api.h"
+#include "dialog_host.h"
+#include "domain/order.h"
+#include "json.h"
+#include "notice_queue.h"
+#include "orders_filter.h"
+#include "orders_list_model.h"
+#include "ui/editable_text.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+
+#include <optional>
+
+// Everything the workspace screen knows: the workspace, the booking requests and the team loaded
+// beside it, the selected section, the order filters and search text, and the loading, saving and
+// error flags. Sections and dialogs change the workspace only through saveSnapshot.
+//
+// Every step after an await first checks that the screen still exists: results that arrive after
+// it has gone are dropped.
+class OrdersPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CrmApi *api READ api WRITE setApi NOTIFY apiChanged)
+    Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userChanged)
+    Q_PROPERTY(QString userEmail READ userEmail WRITE setUserEmail NOTIFY userChanged)
+    Q_PROPERTY(QObject *dialogs READ dialogsObject WRITE setDialogsObject NOTIFY dialogsChanged)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(bool hasWorkspace READ hasWorkspace NOTIFY workspaceChanged)
+    Q_PROPERTY(bool readOnly READ readOnly NOTIFY workspaceChanged)
+    Q_PROPERTY(QString organizationName READ organizationName NOTIFY workspaceChanged)
+    Q_PROPERTY(int totalOrders READ totalOrders NOTIFY workspaceChanged)
+    Q_PROPERTY(int activeCount READ activeCount NOTIFY metricsChanged)
+    Q_PROPERTY(int overdueCount READ overdueCount NOTIFY metricsChanged)
+    Q_PROPERTY(int readyCount READ readyCount NOTIFY metricsChanged)
+    Q_PROPERTY(int unpaidCount READ unpaidCount NOTIFY metricsChanged)
+
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    // The order search text, shared by the top bar and the orders panel.
+    Q_PROPERTY(EditableText *searchController READ searchController CONSTANT)
+    // A status code, or "" for every status.
+    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(QuickFilter quickFilter READ quickFilter WRITE setQuickFilter NOTIFY quickFilterChanged)
+    Q_PROPERTY(OrdersListModel *orders READ ordersModel CONSTANT)
+    Q_PROPERTY(NoticeQueue *notices READ notices CONSTANT)
+
+public:
+    enum class QuickFilter { All, Overdue, Active, Unpaid };
+    Q_ENUM(QuickFilter)
+
+    static inline const QString ordersSection = QStringLiteral("Заказы");
+    static inline const QString defaultOrganizationName = QStringLiteral("Сервис Velmora");
+
+    explicit OrdersPageState(QObject *parent = nullptr);
+
+    CrmApi *api() const { return m_api; }
+    void setApi(CrmApi *api);
+    QString userName() const { return m_userName; }
+    void setUserName(const QString &name);
+    QString userEmail() const { return m_userEmail; }
+    void setUserEmail(const QString &email);
+    DialogHost *dialogs() const { return m_dialogs; }
+    // Tests and the QML root set the dialog host; a QObject one (QmlDialogHost) is kept by pointer.
+    void setDialogs(DialogHost *dialogs);
+    QObject *dialogsObject() const { return m_dialogsObject; }
+    void setDialogsObject(QObject *dialogs);
+
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    bool hasWorkspace() const { return m_workspace.has_value(); }
+    const std::optional<Workspace> &workspace() const { return m_workspace; }
+    bool readOnly() const { return m_workspace && m_workspace->readOnly(); }
+    QString organizationName() const;
+    int totalOrders() const { return m_workspace ? int(m_workspace->orders().size()) : 0; }
+    int activeCount() const { return m_metrics.active; }
+    int overdueCount() const { return m_metrics.overdue; }
+    int readyCount() const { return m_metrics.ready; }
+    int unpaidCount() const { return m_metrics.unpaid; }
+    const QList<json::Object> &appointments() const { return m_appointments; }
+    const json::Object &team() const { return m_team; }
+
+    QString section() const { return m_section; }
+    void setSection(const QString &section);
+    EditableText *searchController() { return &m_searchController; }
+    QString searchText() const { return m_searchController.text(); }
+    QString statusFilter() const { return m_statusFilter; }
+    void setStatusFilter(const QString &status);
+    QuickFilter quickFilter() const { return m_quickFilter; }
+    void setQuickFilter(QuickFilter filter);
+    OrdersListModel *ordersModel() { return &m_orders; }
+    NoticeQueue *notices() { return &m_notices; }
+
+    // The filtered orders, in the workspace's order.
+    QList<Order> filteredOrders() const;
+
+    // Reloads everything: the workspace, then the booking requests and the team together.
+    QCoro::Task<> load();
+    // Writes a complete new snapshot under the version last seen and adopts it. True when the
+    // server accepted it and the screen adopted it; the notice is shown here either way.
+    QCoro::Task<bool> saveSnapshot(json::Object snapshot, QString successMessage);
+    QCoro::Task<> signOut();
+    void showActionMessage(const QString &text);
+
+    // The array under key, or an empty one.
+    static json::Array snapshotList(const json::Object &object, QStringView key);
+    // The text under key, trimmed, when it is a text with something in it; else the fallback.
+    static QString mapString(const json::Object &object, QStringView key, const QString &fallback);
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void requestSignOut();
+
+    // The handlers of the heading, the rows and the panel's buttons. The order dialogs and the
+    // CSV exchange attach to the signals they emit.
+    Q_INVOKABLE void createOrder();
+    Q_INVOKABLE void openOrder(int row);
+    Q_INVOKABLE void importOrders();
+    Q_INVOKABLE void exportOrders();
+
+signals:
+    void apiChanged();
+    void userChanged();
+    void dialogsChanged();
+    void loadingChanged();
+    void savingChanged();
+    void errorChanged();
+    void workspaceChanged();
+    void metricsChanged();
+    void sectionChanged();
+    void statusFilterChanged();
+    void quickFilterChanged();
+    // The session ended: after an explicit sign-out, or when the workspace load is refused with 401.
+    void signedOut();
+    void createOrderRequested();
+    void openOrderRequested(const QString &orderId);
+    void importRequested();
+    void exportRequested();
+
+private:
+    struct Metrics {
+        int active = 0;
+        int overdue = 0;
+        int ready = 0;
+        int unpaid = 0;
+    };
+
+    void setLoading(bool loading);
+    void setSaving(bool saving);
+    void setError(std::optional<QString> error);
+    void adopt(Workspace workspace);
+    void refreshMetrics(Instant now);
+    void refreshOrders();
+
+    QPointer<CrmApi> m_api;
+    QString m_userName;
+    QString m_userEmail;
+    DialogHost *m_dialogs = nullptr;
+    QPointer<QObject> m_dialogsObject;
+
+    std::optional<Workspace> m_workspace;
+    std::optional<QString> m_error;
+    QString m_section = ordersSection;
+    QString m_statusFilter;
+    QuickFilter m_quickFilter = QuickFilter::All;
+    bool m_loading = true;
+    bool m_saving = false;
+    QList<json::Object> m_appointments;
+    json::Object m_team;
+
+    Metrics m_metrics;
+    // Built on the first search over the current workspace, dropped with it.
+    mutable std::optional<orders::OrderSearchIndex> m_searchIndex;
+    EditableText m_searchController;
+    OrdersListModel m_orders;
+    NoticeQueue m_notices;
+};

@@ -1,0 +1,373 @@
+#include "core/api/crm_api.h"
+#include "features/orders/orders_page_state.h"
+#include "loopback_server.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using loopback::Response;
+
+namespace {
+
+QByteArray orderJson(int number, const QByteArray &createdAt, const QByteArray &status = "new")
+{
+    return R"({"id":"order-)" + QByteArray::number(number) + R"(","number":)" + QByteArray::number(number) +
+           R"(,"createdAt":")" + createdAt + R"(","updatedAt":")" + createdAt + R"(","status":")" + status +
+           R"(","deadlineAt":null,"client":{"id":"c","name":"Анна","phone":"+79000000000","email":""},)"
+           R"("device":"iPhone","storageCapacity":"","serialNumber":"","malfunction":"Экран","kind":"paid",)"
+           R"("agreedAmountKopecks":1000,"paidKopecks":0,"manager":"","technician":"","source":"","location":"",)"
+           R"("items":[],"attachments":[]})";
+}
+
+QByteArray workspaceJson(const QList<QByteArray> &orders, int version = 1, bool readOnly = false)
+{
+    QByteArray list;
+    for (const QByteArray &order : orders)
+        list += (list.isEmpty() ? "" : ",") + order;
+    return R"({"snapshot":{"orders":[)" + list +
+           R"(],"organizationProfile":{"name":" Мастерская "},"custom":{"k":1}},)" + R"("version":)" +
+           QByteArray::number(version) + R"(,"readOnly":)" + (readOnly ? "true" : "false") + "}";
+}
+
+QList<qint64> numbersOf(const QList<Order> &orders)
+{
+    QList<qint64> numbers;
+    for (const Order &order : orders)
+        numbers << order.number();
+    return numbers;
+}
+
+} // namespace
+
+class TestOrdersPageState : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<loopback::Server> server;
+    std::unique_ptr<CrmApi> api;
+
+    std::unique_ptr<OrdersPageState> makeState()
+    {
+        auto state = std::make_unique<OrdersPageState>();
+        state->setApi(api.get());
+        return state;
+    }
+
+    void serveTeamAndAppointments()
+    {
+        server->on("GET", "/api/appointments",
+                   Response::json(R"({"appointments":[{"id":"a1","isRead":false}]})"));
+        server->on("GET", "/api/team", Response::json(R"({"members":[],"branches":[],"invitations":[]})"));
+    }
+
+    qsizetype requestsTo(const QByteArray &method, const QByteArray &path) const
+    {
+        qsizetype count = 0;
+        for (const auto &request : server->requests())
+            count += request.method == method && request.path() == path;
+        return count;
+    }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<loopback::Server>();
+        api = std::make_unique<CrmApi>(server->baseUrl());
+    }
+    void cleanup()
+    {
+        api.reset();
+        server.reset();
+    }
+
+    void loadSortsNewestFirstAndKeepsTheRest()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z"),
+                                                 orderJson(3, "2025-03-01T10:00:00Z"),
+                                                 orderJson(2, "2025-02-01T10:00:00+03:00")})));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        QVERIFY(!state->loading());
+        QVERIFY(!state->hasError());
+        QCOMPARE(numbersOf(state->workspace()->orders()), (QList<qint64>{3, 2, 1}));
+        QCOMPARE(state->organizationName(), QStringLiteral("Мастерская"));
+        QCOMPARE(state->appointments().size(), 1);
+        QVERIFY(state->team().contains(u"members"));
+        QCOMPARE(state->ordersModel()->rowCount(), 3);
+        QCOMPARE(state->activeCount(), 3);
+        QCOMPARE(state->unpaidCount(), 3);
+    }
+
+    void unauthorizedLoadSignsOutSilently()
+    {
+        server->on("GET", "/api/v1/workspace", Response::json(401, R"({"message":"Сессия истекла"})"));
+        auto state = makeState();
+        QSignalSpy signedOut(state.get(), &OrdersPageState::signedOut);
+        QCoro::waitFor(state->load());
+        QCOMPARE(signedOut.count(), 1);
+        QVERIFY(!state->hasError());
+        QVERIFY(!state->hasWorkspace());
+        QVERIFY(state->notices()->history().isEmpty());
+        // Nothing else is asked once the workspace is refused.
+        QCOMPARE(requestsTo("GET", "/api/team"), 0);
+    }
+
+    void failingSideLoadsBecomeEmpty()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")})));
+        server->on("GET", "/api/appointments", Response::json(500, R"({"message":"Ошибка"})"));
+        server->on("GET", "/api/team", Response::json(401, "{}"));
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        QVERIFY(state->hasWorkspace());
+        QVERIFY(!state->hasError());
+        QVERIFY(state->appointments().isEmpty());
+        QVERIFY(state->team().isEmpty());
+    }
+
+    void sideLoadsRunTogether()
+    {
+        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({})));
+        server->on("GET", "/api/appointments", Response::json(R"({"appointments":[]})").hold());
+        server->on("GET", "/api/team", Response::json("{}").hold());
+        auto state = makeState();
+        auto task = state->load();
+        // Both are in flight before either is answered.
+        QVERIFY(server->waitForRequests(3));
+        server->release();
+        QCoro::waitFor(std::move(task));
+        QVERIFY(state->hasWorkspace());
+    }
+
+    void failedReloadKeepsOrdersUntilAGoodOne()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")})));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+
+        server->on("GET", "/api/v1/workspace", Response::json(503, R"({"message":"Сервер недоступен"})"));
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->error(), QStringLiteral("Сервер недоступен"));
+        QCOMPARE(state->totalOrders(), 1);
+
+        server->on("GET", "/api/v1/workspace", Response::text(502, "text/html", "<html>Bad gateway</html>"));
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->error(), QStringLiteral("Не удалось загрузить заказы"));
+
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson(
+                       {orderJson(1, "2025-01-01T10:00:00Z"), orderJson(2, "2025-01-02T10:00:00Z")})));
+        QCoro::waitFor(state->load());
+        QVERIFY(!state->hasError());
+        QCOMPARE(state->totalOrders(), 2);
+    }
+
+    void networkFailureShowsItsText()
+    {
+        const QString base = server->baseUrl();
+        server.reset(); // nothing listens there any more
+        api = std::make_unique<CrmApi>(base);
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        QVERIFY(state->hasError());
+        QVERIFY(!state->error().isEmpty());
+        QVERIFY(!state->loading());
+        server = std::make_unique<loopback::Server>();
+    }
+
+    void refusedSavesSendNothing_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("no workspace") << "none";
+        QTest::newRow("read-only") << "readOnly";
+        QTest::newRow("save running") << "saving";
+    }
+    void refusedSavesSendNothing()
+    {
+        QFETCH(QString, situation);
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({}, 4, situation == u"readOnly")));
+        server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5})").hold());
+        serveTeamAndAppointments();
+        auto state = makeState();
+        if (situation != u"none")
+            QCoro::waitFor(state->load());
+        std::optional<QCoro::Task<bool>> first;
+        if (situation == u"saving") {
+            first.emplace(state->saveSnapshot(state->workspace()->snapshot(), QStringLiteral("первое")));
+            QVERIFY(server->waitForRequests(requestsTo("GET", "/api/v1/workspace") + 3));
+            QVERIFY(state->saving());
+        }
+        const qsizetype putsBefore = requestsTo("PUT", "/api/v1/workspace");
+        QVERIFY(!QCoro::waitFor(
+            state->saveSnapshot(json::Object{{u"orders", json::Array()}}, QStringLiteral("x"))));
+        QCOMPARE(requestsTo("PUT", "/api/v1/workspace"), putsBefore);
+        server->release();
+        if (first)
+            QVERIFY(QCoro::waitFor(std::move(*first)));
+        QVERIFY(!state->notices()->history().contains(QStringLiteral("x")));
+    }
+
+    void acceptedSaveAdoptsTheSentSnapshot()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5,"snapshot":{"orders":[]}})"));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+
+        const json::Object before = state->workspace()->snapshot();
+        const json::Value newOrder = json::parse(orderJson(2, "2025-02-01T10:00:00Z"));
+        const json::Object sent =
+            before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders").prepended(newOrder));
+        QSignalSpy saving(state.get(), &OrdersPageState::savingChanged);
+        QVERIFY(QCoro::waitFor(state->saveSnapshot(sent, QStringLiteral("Заказ №2 сохранён"))));
+        QCOMPARE(saving.count(), 2);
+        QVERIFY(!state->saving());
+        QCOMPARE(state->workspace()->version(), 5);
+        QCOMPARE(json::Value(state->workspace()->snapshot()), json::Value(sent));
+        QCOMPARE(numbersOf(state->workspace()->orders()), (QList<qint64>{2, 1}));
+        QCOMPARE(state->notices()->history(), QStringList{QStringLiteral("Заказ №2 сохранён")});
+
+        // What went over the wire: the sent snapshot under the version it was based on.
+        const auto put = server->lastRequest();
+        const json::Object body = json::parse(put.body).toObject();
+        QCOMPARE(body[u"version"].toInt(), 4);
+        QCOMPARE(body[u"snapshot"], json::Value(sent));
+        QCOMPARE(body[u"snapshot"].toObject()[u"custom"], json::parse(R"({"k":1})"));
+    }
+
+    void refusedSaveKeepsTheOldWorkspace()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        server->on("PUT", "/api/v1/workspace",
+                   Response::json(409, R"({"message":"Данные изменились на сервере. Обновите страницу."})"));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        const json::Object before = state->workspace()->snapshot();
+        QVERIFY(!QCoro::waitFor(
+            state->saveSnapshot(before.inserted(u"orders", json::Array()), QStringLiteral("x"))));
+        QCOMPARE(state->workspace()->version(), 4);
+        QVERIFY(state->workspace()->snapshot().isSharedWith(before));
+        QCOMPARE(state->notices()->history(),
+                 QStringList{QStringLiteral("Данные изменились на сервере. Обновите страницу.")});
+        QVERIFY(!state->saving());
+    }
+
+    void snapshotThatDoesNotValidateShowsItsText()
+    {
+        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({}, 4)));
+        server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5})"));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        const json::Object broken =
+            state->workspace()->snapshot().inserted(u"orders", json::Array{json::Value(1)});
+        QVERIFY(!QCoro::waitFor(state->saveSnapshot(broken, QStringLiteral("x"))));
+        QCOMPARE(state->notices()->history(), QStringList{QStringLiteral("order must be an object")});
+        QCOMPARE(state->workspace()->version(), 4);
+    }
+
+    void resultsAfterTheScreenIsGoneChangeNothing()
+    {
+        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({})).hold());
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QSignalSpy signedOut(state.get(), &OrdersPageState::signedOut);
+        auto task = state->load();
+        QVERIFY(server->waitForRequests(1));
+        state.reset();
+        server->release();
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(signedOut.count(), 0);
+        // The side loads never started: the screen was gone when the workspace arrived.
+        QCOMPARE(requestsTo("GET", "/api/team"), 0);
+    }
+
+    void signOutEndsTheSessionEvenWhenRefused()
+    {
+        server->on("POST", "/api/v1/auth/sign-out", Response::json(500, "{}"));
+        auto state = makeState();
+        QSignalSpy signedOut(state.get(), &OrdersPageState::signedOut);
+        QCoro::waitFor(state->signOut());
+        QCOMPARE(signedOut.count(), 1);
+        QVERIFY(!api->cookie());
+    }
+
+    void filtersSurviveSectionSwitches()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z", "ready"),
+                                                 orderJson(12, "2025-01-02T10:00:00Z", "in_progress")})));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        state->searchController()->setText(QStringLiteral("12"));
+        QCOMPARE(state->ordersModel()->rowCount(), 1);
+        state->setStatusFilter(QStringLiteral("ready"));
+        QCOMPARE(state->ordersModel()->rowCount(), 0);
+        state->setQuickFilter(OrdersPageState::QuickFilter::Active);
+        state->setSection(QStringLiteral("Склад"));
+        state->setSection(QStringLiteral("Заказы"));
+        QCOMPARE(state->searchText(), QStringLiteral("12"));
+        QCOMPARE(state->statusFilter(), QStringLiteral("ready"));
+        QCOMPARE(state->quickFilter(), OrdersPageState::QuickFilter::Active);
+        // Metrics count every order, not the filtered ones.
+        QCOMPARE(state->readyCount(), 1);
+        QCOMPARE(state->totalOrders(), 2);
+    }
+
+    void helpers()
+    {
+        const json::Object object =
+            json::parse(R"({"list":[1],"notList":{},"name":"  Мастер ","blank":"  ","n":5})").toObject();
+        QCOMPARE(OrdersPageState::snapshotList(object, u"list").size(), 1);
+        QVERIFY(OrdersPageState::snapshotList(object, u"notList").isEmpty());
+        QVERIFY(OrdersPageState::snapshotList(object, u"missing").isEmpty());
+        QCOMPARE(OrdersPageState::mapString(object, u"name", QStringLiteral("x")), QStringLiteral("Мастер"));
+        QCOMPARE(OrdersPageState::mapString(object, u"blank", QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(OrdersPageState::mapString(object, u"n", QStringLiteral("x")), QStringLiteral("x"));
+    }
+
+    // The dialog seam as the views use it: a request goes out, the answer resumes the handler.
+    void qmlDialogHostAnswersAndDismisses()
+    {
+        QmlDialogHost host;
+        QSignalSpy requested(&host, &QmlDialogHost::openRequested);
+        auto answered = host.open(QStringLiteral("newOrder"), {{QStringLiteral("number"), 7}});
+        auto dismissed = host.open(QStringLiteral("editOrder"), {});
+        QCOMPARE(requested.count(), 2);
+        QCOMPARE(requested[0][1].toString(), QStringLiteral("newOrder"));
+        QCOMPARE(requested[0][2].toMap().value(QStringLiteral("number")).toInt(), 7);
+        host.dismiss(requested[1][0].toInt());
+        host.finish(requested[0][0].toInt(), QVariant::fromValue(json::Value(json::Object{{u"number", 7}})));
+        const auto result = QCoro::waitFor(std::move(answered));
+        QVERIFY(result);
+        QCOMPARE(result->toObject()[u"number"].toInt(), 7);
+        QVERIFY(!QCoro::waitFor(std::move(dismissed)));
+    }
+
+    void noticesWaitTheirTurn()
+    {
+        OrdersPageState state;
+        state.showActionMessage(QStringLiteral("первое"));
+        state.showActionMessage(QStringLiteral("второе"));
+        QCOMPARE(state.notices()->current(), QStringLiteral("первое"));
+        state.notices()->dismissCurrent();
+        QCOMPARE(state.notices()->current(), QStringLiteral("второе"));
+        QVERIFY(state.notices()->showing());
+    }
+};
+
+QTEST_MAIN(TestOrdersPageState)
+#include "tst_orders_page_state.moc"
