@@ -17,6 +17,11 @@ namespace crm {
 QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
 {
     Q_UNUSED(arguments)
+    return createRootWindow(engine, QString::fromUtf8(buildconfig::apiBaseUrl));
+}
+
+QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl)
+{
     // The binding comes first: QML awaits tasks through it.
     QCoro::Qml::registerTypes();
     // Before any view is built: the controls take their style on first import, and the first
@@ -25,7 +30,6 @@ QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
         QQuickStyle::setStyle(QStringLiteral("Material"));
     CrmTheme::registerFonts();
 
-    const QString apiBaseUrl = QString::fromUtf8(buildconfig::apiBaseUrl);
     auto *api = new CrmApi(apiBaseUrl);
     auto *updateService = new UpdateService(apiBaseUrl);
     auto *root = new CrmApp(api, updateService, &engine);

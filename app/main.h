@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QQmlEngine;
@@ -13,5 +14,9 @@ namespace crm {
 // elsewhere). The host's command-line arguments are accepted and ignored. Returns null when the
 // root could not be built; the engine's warnings say why.
 QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments = {});
+
+// What main does, for a server at another address: end-to-end tests point the real root at a
+// server of their own.
+QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl);
 
 } // namespace crm

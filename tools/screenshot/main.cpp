@@ -8,6 +8,7 @@
 #include "core/api/crm_api.h"
 #include "loopback_server.h"
 #include "ui/crm_theme.h"
+#include "workspace_generator.h"
 
 #include <QCursor>
 #include <QDir>
@@ -22,8 +23,13 @@
 #include <QThread>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 
 namespace {
+
+// Which server a scene talks to.
+enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty };
 
 struct Scene {
     const char *file;
@@ -31,6 +37,7 @@ struct Scene {
     int width;
     int height;
     bool dark;
+    Backend backend = Backend::Auth;
 };
 
 const Scene scenes[] = {
@@ -51,6 +58,13 @@ const Scene scenes[] = {
     {"shell-narrow-light-800x900.png", "ShellNarrow.qml", 800, 900, false},
     {"shell-narrow-drawer-light-800x900.png", "ShellNarrowDrawer.qml", 800, 900, false},
     {"shell-narrow-drawer-dark-800x900.png", "ShellNarrowDrawer.qml", 800, 900, true},
+    {"dashboard-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Workspace},
+    {"dashboard-dark-1440x900.png", "Dashboard.qml", 1440, 900, true, Backend::Workspace},
+    {"dashboard-light-800x900.png", "Dashboard.qml", 800, 900, false, Backend::Workspace},
+    {"dashboard-dark-800x900.png", "Dashboard.qml", 800, 900, true, Backend::Workspace},
+    {"dashboard-readonly-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::ReadOnly},
+    {"dashboard-error-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Failing},
+    {"dashboard-empty-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Empty},
 };
 
 // VELMORA_SCENES points at another folder of scenes, for trying one out without rebuilding.
@@ -147,11 +161,32 @@ int main(int argc, char **argv)
     server.on("POST", "/api/auth/request-password-reset", loopback::Response::json("{}"));
     CrmApi api(server.baseUrl());
 
+    // The workspace screens: a realistic workspace, the same read-only, one that fails to load,
+    // and one without orders.
+    std::map<Backend, std::unique_ptr<loopback::Server>> workspaceServers;
+    std::map<Backend, std::unique_ptr<CrmApi>> workspaceApis;
+    for (const Backend backend : {Backend::Workspace, Backend::ReadOnly, Backend::Failing, Backend::Empty}) {
+        auto workspaceServer = std::make_unique<loopback::Server>();
+        testsupport::WorkspaceOptions options;
+        options.orders = backend == Backend::Empty ? 0 : 200;
+        options.readOnly = backend == Backend::ReadOnly;
+        options.now = currentInstant();
+        workspaceServer->on("GET", "/api/v1/workspace",
+                            backend == Backend::Failing
+                                ? loopback::Response::json(503, R"({"message":"Сервер временно недоступен"})")
+                                : loopback::Response::json(testsupport::generateWorkspaceBytes(options)));
+        workspaceServer->on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
+        workspaceServer->on("GET", "/api/team", loopback::Response::json("{}"));
+        workspaceApis[backend] = std::make_unique<CrmApi>(workspaceServer->baseUrl());
+        workspaceServers[backend] = std::move(workspaceServer);
+    }
+
     int failures = 0;
     for (const Scene &scene : scenes) {
         if (!filter.isEmpty() && !QLatin1String(scene.file).contains(filter))
             continue;
-        if (!render(engine, api, scene, out))
+        CrmApi &sceneApi = scene.backend == Backend::Auth ? api : *workspaceApis[scene.backend];
+        if (!render(engine, sceneApi, scene, out))
             ++failures;
     }
     return failures == 0 ? 0 : 1;

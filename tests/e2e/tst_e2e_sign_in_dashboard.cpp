@@ -1,0 +1,82 @@
+// Sign in through the real sign-in page of the real app root, against the real server, and see
+// the seeded workspace on the dashboard.
+
+#include "../server/api_call.h"
+#include "core/api/crm_api.h"
+#include "features/orders/orders_page_state.h"
+#include "main.h"
+#include "server_process.h"
+#include "workspace_generator.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+QQuickItem *findItem(QObject *root, const QString &name)
+{
+    return root->findChild<QQuickItem *>(name);
+}
+
+} // namespace
+
+class TestE2eSignInDashboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signInShowsTheSeededOrders()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+
+        // Seed: an account with a workspace of 137 orders.
+        const QString email = QStringLiteral("owner@e2e.example");
+        const QString password = QStringLiteral("correct horse 1");
+        CrmApi seeding(server.baseUrl());
+        const auto signedUp = run(seeding.signUp(email, QStringLiteral("Мастерская"), password));
+        QVERIFY2(signedUp.ok(), qPrintable(signedUp.describe()));
+        testsupport::WorkspaceOptions options;
+        options.orders = 137;
+        const json::Object seeded = testsupport::generateWorkspaceDocument(options);
+        const auto saved = run(seeding.saveWorkspace(seeded[u"snapshot"].toObject(), 1));
+        QVERIFY2(saved.ok(), qPrintable(saved.describe()));
+
+        QQmlEngine engine;
+        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
+        QScopedPointer<QQuickWindow> window(crm::createRootWindow(engine, server.baseUrl() + u'/'));
+        QVERIFY(window);
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+
+        QQuickItem *emailField = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((emailField = findItem(window.data(), QStringLiteral("emailField"))), 20000);
+        QQuickItem *passwordField = findItem(window.data(), QStringLiteral("passwordField"));
+        QVERIFY(passwordField);
+        emailField->forceActiveFocus();
+        QTest::keyClicks(window.data(), QStringLiteral("  ") + email + QStringLiteral(" "));
+        passwordField->forceActiveFocus();
+        QTest::keyClicks(window.data(), password);
+        QTest::keyClick(window.data(), Qt::Key_Return);
+
+        OrdersPageState *controller = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (controller = window->findChild<OrdersPageState *>()) && controller->hasWorkspace(), 60000);
+        QCOMPARE(controller->totalOrders(), 137);
+        QCOMPARE(controller->userEmail(), email);
+        QCOMPARE(controller->userName(), QStringLiteral("owner"));
+        QCOMPARE(controller->ordersModel()->rowCount(), 137);
+        QQuickItem *badge = findItem(window.data(), QStringLiteral("countBadge"));
+        QVERIFY(badge);
+        const QList<QObject *> labels = badge->findChildren<QObject *>();
+        bool shown = false;
+        for (QObject *label : labels)
+            shown = shown || label->property("text").toString() == QStringLiteral("137");
+        QVERIFY2(shown, "the panel's count badge shows the seeded count");
+    }
+};
+
+QTEST_MAIN(TestE2eSignInDashboard)
+#include "tst_e2e_sign_in_dashboard.moc"
