@@ -192,7 +192,9 @@ struct alignas(8) ObjectNode : RefCounted {
     std::int32_t capacity = 0;
     bool indexed = false;
 
-    static constexpr std::int32_t indexThreshold = 12;
+    // Up to this many keys a scan (which mostly compares lengths) is as quick as the index and
+    // spares sorting it: records of the workspace (an order has some 24 keys) stay below.
+    static constexpr std::int32_t indexThreshold = 32;
 
     ObjectEntry *entries() noexcept { return reinterpret_cast<ObjectEntry *>(this + 1); }
     const ObjectEntry *entries() const noexcept { return reinterpret_cast<const ObjectEntry *>(this + 1); }
