@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 // glibc's own entry points, which the definitions below forward to.
 extern "C" {
@@ -21,19 +22,75 @@ bool counting = false;
 std::int64_t inUse = 0;
 std::int64_t highest = 0;
 
+// Aligned blocks (the JSON reader's chunks) are counted at the size asked for: glibc serves a
+// large one from a mapping with room for the alignment, most of which is never touched, and its
+// usable size would count that room too. A small table without allocations of its own keeps them.
+struct AlignedBlock {
+    void *pointer = nullptr;
+    std::size_t size = 0;
+};
+AlignedBlock alignedBlocks[8192];
+
+std::size_t slotOf(void *pointer)
+{
+    return (reinterpret_cast<std::uintptr_t>(pointer) >> 12) % (sizeof alignedBlocks / sizeof *alignedBlocks);
+}
+
+void rememberAligned(void *pointer, std::size_t size)
+{
+    for (std::size_t slot = slotOf(pointer);;
+         slot = (slot + 1) % (sizeof alignedBlocks / sizeof *alignedBlocks)) {
+        if (!alignedBlocks[slot].pointer) {
+            alignedBlocks[slot] = {pointer, size};
+            return;
+        }
+    }
+}
+
+// The size remembered for an aligned block (and forgets it), or 0 for any other block.
+std::size_t forgetAligned(void *pointer)
+{
+    const std::size_t count = sizeof alignedBlocks / sizeof *alignedBlocks;
+    for (std::size_t slot = slotOf(pointer), probes = 0; probes < count;
+         slot = (slot + 1) % count, ++probes) {
+        if (!alignedBlocks[slot].pointer)
+            return 0;
+        if (alignedBlocks[slot].pointer == pointer) {
+            const std::size_t size = alignedBlocks[slot].size;
+            // Close the gap so that later entries of the run stay reachable.
+            alignedBlocks[slot] = {};
+            for (std::size_t next = (slot + 1) % count; alignedBlocks[next].pointer;
+                 next = (next + 1) % count) {
+                const AlignedBlock moved = alignedBlocks[next];
+                alignedBlocks[next] = {};
+                rememberAligned(moved.pointer, moved.size);
+            }
+            return size;
+        }
+    }
+    return 0;
+}
+
+void count(std::int64_t bytes)
+{
+    inUse += bytes;
+    if (inUse > highest)
+        highest = inUse;
+}
+
 void add(void *pointer)
 {
-    if (counting && pointer) {
-        inUse += std::int64_t(malloc_usable_size(pointer));
-        if (inUse > highest)
-            highest = inUse;
-    }
+    if (counting && pointer)
+        count(std::int64_t(malloc_usable_size(pointer)));
 }
 
 void remove(void *pointer)
 {
-    if (counting && pointer)
-        inUse -= std::int64_t(malloc_usable_size(pointer));
+    if (!pointer)
+        return;
+    const std::size_t aligned = forgetAligned(pointer);
+    if (counting)
+        count(-std::int64_t(aligned ? aligned : malloc_usable_size(pointer)));
 }
 
 } // namespace
@@ -97,7 +154,11 @@ void *realloc(void *pointer, std::size_t size)
 void *memalign(std::size_t alignment, std::size_t size)
 {
     void *pointer = __libc_memalign(alignment, size);
-    add(pointer);
+    if (pointer) {
+        rememberAligned(pointer, size);
+        if (counting)
+            count(std::int64_t(size));
+    }
     return pointer;
 }
 

@@ -415,9 +415,10 @@ private slots:
     void snapshotCopiesOutliveTheirSources()
     {
         testsupport::WorkspaceOptions options;
-        options.orders = 20;
+        // Large enough for the reader to put the document into chunks.
+        options.orders = 4500;
         std::optional<Workspace> current =
-            Workspace::fromJson(testsupport::generateWorkspaceDocument(options));
+            Workspace::fromJson(json::parse(testsupport::generateWorkspaceBytes(options)).toObject());
         const QByteArray original = json::serialize(current->snapshot().get(u"orders"));
         QList<qint64> expected;
         for (const Order &order : current->orders())
@@ -484,6 +485,8 @@ private slots:
         QTest::newRow("one") << qsizetype(1) << quint64(2);
         QTest::newRow("eight") << qsizetype(8) << quint64(3);
         QTest::newRow("two thousand") << qsizetype(2000) << quint64(4);
+        // Above 4 MB, read into chunks.
+        QTest::newRow("five thousand") << qsizetype(5000) << quint64(5);
     }
 
     void generatedWorkspaces()

@@ -6,7 +6,25 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace json {
+
+void detail::Arena::next()
+{
+    if (m_chunk)
+        m_chunk->release();
+    void *memory = ::operator new(Chunk::size, std::align_val_t(Chunk::size));
+#if defined(MADV_HUGEPAGE)
+    // Large pages where the system offers them: far fewer page faults for a large document.
+    madvise(memory, Chunk::size, MADV_HUGEPAGE);
+#endif
+    m_chunk = new (memory) Chunk;
+    m_at = static_cast<char *>(memory) + Chunk::header;
+    m_end = static_cast<char *>(memory) + Chunk::size;
+}
 
 using detail::ArrayNode;
 using detail::ObjectEntry;

@@ -5,16 +5,102 @@
 #include "json.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace json::detail {
 
+// Nodes read from a large document are carved out of big chunks rather than allocated one by
+// one: reading and freeing a 100 MB workspace then costs a few hundred allocations instead of
+// millions, without their per-allocation overhead, and the chunks can be backed by large pages. A
+// chunk is aligned to its size, so a node finds its chunk from its own address; the chunk counts
+// its nodes and goes with the last of them.
+struct Chunk {
+    static constexpr std::size_t size = std::size_t(2) << 20;
+    static constexpr std::size_t header = 64;
+
+    std::atomic<std::int64_t> live{1}; // its nodes, plus one while a reader still fills it
+
+    static Chunk *of(const void *node) noexcept
+    {
+        return reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(node) &
+                                         ~(std::uintptr_t(size) - 1));
+    }
+    void release() noexcept
+    {
+        if (live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~Chunk();
+            ::operator delete(static_cast<void *>(this), std::align_val_t(size));
+        }
+    }
+};
+
+// Hands out room in chunks to one reader, on one thread.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    ~Arena()
+    {
+        if (m_chunk)
+            m_chunk->release();
+    }
+
+    // Room for `bytes`, or null when a node that large should have an allocation of its own.
+    void *allocate(std::size_t bytes)
+    {
+        bytes = (bytes + 7) & ~std::size_t(7);
+        if (bytes > Chunk::size / 8)
+            return nullptr;
+        if (std::size_t(m_end - m_at) < bytes)
+            next();
+        void *memory = m_at;
+        m_at += bytes;
+        // No other thread can see the chunk while it is being filled.
+        m_chunk->live.store(m_chunk->live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return memory;
+    }
+
+private:
+    void next();
+
+    Chunk *m_chunk = nullptr;
+    char *m_at = nullptr;
+    char *m_end = nullptr;
+};
+
+// Memory for a node: from the arena when there is one and the node fits, else its own.
+inline void *allocateNode(std::size_t bytes, Arena *arena, bool &inChunk)
+{
+    if (arena) {
+        if (void *memory = arena->allocate(bytes)) {
+            inChunk = true;
+            return memory;
+        }
+    }
+    inChunk = false;
+    void *memory = std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+inline void freeNode(void *memory, bool inChunk) noexcept
+{
+    if (inChunk)
+        Chunk::of(memory)->release();
+    else
+        std::free(memory);
+}
+
 // Reference counts are atomic so finished documents may cross threads; nodes never change after
 // they are built.
 struct RefCounted {
     mutable std::atomic<std::int32_t> ref{1};
+    bool inChunk = false; // where the node's memory came from (see Chunk)
     void retain() const noexcept { ref.fetch_add(1, std::memory_order_relaxed); }
     // For a node that no other thread can see yet (the reader's own, during the parse): the same
     // count without the cost of an atomic update.
@@ -33,13 +119,14 @@ struct StringNode : RefCounted {
     const char16_t *data() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
     QStringView view() const noexcept { return QStringView(data(), length); }
 
-    static StringNode *allocate(qsizetype length)
+    static StringNode *allocate(qsizetype length, Arena *arena = nullptr)
     {
-        void *memory = std::malloc(sizeof(StringNode) + sizeof(char16_t) * std::size_t(length));
-        if (!memory)
-            throw std::bad_alloc();
+        bool inChunk = false;
+        void *memory =
+            allocateNode(sizeof(StringNode) + sizeof(char16_t) * std::size_t(length), arena, inChunk);
         auto *node = new (memory) StringNode;
         node->length = std::int32_t(length);
+        node->inChunk = inChunk;
         return node;
     }
     static StringNode *make(QStringView text)
@@ -51,8 +138,9 @@ struct StringNode : RefCounted {
     static void release(const StringNode *node) noexcept
     {
         if (node && node->releaseLast()) {
+            const bool inChunk = node->inChunk;
             node->~StringNode();
-            std::free(const_cast<StringNode *>(node));
+            freeNode(const_cast<StringNode *>(node), inChunk);
         }
     }
 };
@@ -67,14 +155,14 @@ struct ArrayNode : RefCounted {
     const Value *items() const noexcept { return reinterpret_cast<const Value *>(this + 1); }
 
     // The caller constructs exactly `count` values in items() before the node is used.
-    static ArrayNode *allocate(qsizetype count)
+    static ArrayNode *allocate(qsizetype count, Arena *arena = nullptr)
     {
         static_assert(alignof(Value) <= alignof(ArrayNode) || sizeof(ArrayNode) % alignof(Value) == 0);
-        void *memory = std::malloc(sizeof(ArrayNode) + sizeof(Value) * std::size_t(count));
-        if (!memory)
-            throw std::bad_alloc();
+        bool inChunk = false;
+        void *memory = allocateNode(sizeof(ArrayNode) + sizeof(Value) * std::size_t(count), arena, inChunk);
         auto *node = new (memory) ArrayNode;
         node->count = count;
+        node->inChunk = inChunk;
         return node;
     }
     static void release(const ArrayNode *node) noexcept
@@ -84,8 +172,9 @@ struct ArrayNode : RefCounted {
             for (std::int64_t i = 0; i < node->count; ++i)
                 mutableNode->items()[i].~Value();
             const ArrayNode *base = node->base;
+            const bool inChunk = node->inChunk;
             mutableNode->~ArrayNode();
-            std::free(mutableNode);
+            freeNode(mutableNode, inChunk);
             release(base);
         }
     }
@@ -103,7 +192,9 @@ struct alignas(8) ObjectNode : RefCounted {
     std::int32_t capacity = 0;
     bool indexed = false;
 
-    static constexpr std::int32_t indexThreshold = 12;
+    // Up to this many keys a scan (which mostly compares lengths) is as quick as the index and
+    // spares sorting it: records of the workspace (an order has some 24 keys) stay below.
+    static constexpr std::int32_t indexThreshold = 32;
 
     ObjectEntry *entries() noexcept { return reinterpret_cast<ObjectEntry *>(this + 1); }
     const ObjectEntry *entries() const noexcept { return reinterpret_cast<const ObjectEntry *>(this + 1); }
@@ -114,18 +205,18 @@ struct alignas(8) ObjectNode : RefCounted {
     }
 
     // Room for `capacity` entries; the caller fills entries() and sets count, then calls finish().
-    static ObjectNode *allocate(qsizetype capacity)
+    static ObjectNode *allocate(qsizetype capacity, Arena *arena = nullptr)
     {
         const bool indexed = capacity > indexThreshold;
         std::size_t bytes = sizeof(ObjectNode) + sizeof(ObjectEntry) * std::size_t(capacity);
         if (indexed)
             bytes += sizeof(std::int32_t) * std::size_t(capacity);
-        void *memory = std::malloc(bytes);
-        if (!memory)
-            throw std::bad_alloc();
+        bool inChunk = false;
+        void *memory = allocateNode(bytes, arena, inChunk);
         auto *node = new (memory) ObjectNode;
         node->capacity = std::int32_t(capacity);
         node->indexed = indexed;
+        node->inChunk = inChunk;
         return node;
     }
     void finish();
@@ -141,8 +232,9 @@ struct alignas(8) ObjectNode : RefCounted {
                 StringNode::release(mutableNode->entries()[i].key);
                 mutableNode->entries()[i].value.~Value();
             }
+            const bool inChunk = node->inChunk;
             mutableNode->~ObjectNode();
-            std::free(mutableNode);
+            freeNode(mutableNode, inChunk);
         }
     }
 };

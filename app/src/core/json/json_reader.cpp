@@ -17,11 +17,13 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace json {
 
+using detail::Arena;
 using detail::ArrayNode;
 using detail::ObjectEntry;
 using detail::ObjectNode;
@@ -47,6 +49,13 @@ public:
 namespace {
 
 constexpr int maxDepth = 1024;
+// Documents from this size on are read into chunks (see detail::Chunk); a build may lower it to
+// exercise the chunks with small inputs.
+#ifdef VELMORA_JSON_ARENA_THRESHOLD
+constexpr qsizetype arenaThreshold = VELMORA_JSON_ARENA_THRESHOLD;
+#else
+constexpr qsizetype arenaThreshold = qsizetype(4) << 20;
+#endif
 constexpr std::uint64_t ones = 0x0101010101010101ull;
 constexpr std::uint64_t highBits = 0x8080808080808080ull;
 
@@ -105,10 +114,10 @@ qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t 
     return out - start;
 }
 
-StringNode *makeString(const unsigned char *s, const unsigned char *end)
+StringNode *makeString(const unsigned char *s, const unsigned char *end, Arena *arena)
 {
     // UTF-16 never needs more units than UTF-8 has bytes.
-    StringNode *node = StringNode::allocate(end - s);
+    StringNode *node = StringNode::allocate(end - s, arena);
     node->length = std::int32_t(decodeUtf8(s, end, node->data()));
     return node;
 }
@@ -175,14 +184,14 @@ public:
         : m_slots(slotCount)
     {}
 
-    StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash)
+    StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash, Arena *arena)
     {
         Slot &slot = m_slots[hash & (m_slots.size() - 1)];
         if (slot.node && slot.hash == hash && slot.length == n && sameBytes(slot.text, s, n)) {
             slot.node->retainUnshared();
             return slot.node;
         }
-        StringNode *node = makeString(s, s + n);
+        StringNode *node = makeString(s, s + n, arena);
         slot.hash = hash;
         slot.length = std::uint32_t(n);
         slot.node = node;
@@ -215,7 +224,14 @@ public:
         : m_begin(reinterpret_cast<const unsigned char *>(input.data()))
         , m_at(m_begin)
         , m_end(m_begin + input.size())
-    {}
+    {
+        // Small documents (most server answers) keep to single allocations: a chunk would mostly
+        // stay empty.
+        if (input.size() >= arenaThreshold) {
+            m_ownArena.emplace();
+            m_arena = &*m_ownArena;
+        }
+    }
 
     Value document()
     {
@@ -319,11 +335,11 @@ private:
             const std::uint64_t textHash = hashBytes(start, length);
             if (hash)
                 *hash = textHash;
-            return interner.get(start, length, textHash);
+            return interner.get(start, length, textHash, m_arena);
         }
         if (hash)
             *hash = hashBytes(start, length);
-        return makeString(start, at);
+        return makeString(start, at, m_arena);
     }
 
     // The slow path for strings with escapes: the text so far and the rest, unescaped into a
@@ -407,7 +423,7 @@ private:
         const auto *text = reinterpret_cast<const unsigned char *>(m_scratch.data());
         if (hash)
             *hash = hashBytes(text, m_scratch.size());
-        return makeString(text, text + m_scratch.size());
+        return makeString(text, text + m_scratch.size(), m_arena);
     }
 
     char32_t hex4(const unsigned char *at)
@@ -586,7 +602,7 @@ private:
             break;
         }
         const std::size_t count = m_items.size() - start;
-        ArrayNode *node = ArrayNode::allocate(qsizetype(count));
+        ArrayNode *node = ArrayNode::allocate(qsizetype(count), m_arena);
         for (std::size_t i = 0; i < count; ++i)
             new (&node->items()[i]) Value(std::move(m_items[start + i]));
         m_items.resize(start);
@@ -630,7 +646,7 @@ private:
             break;
         }
         const std::size_t live = mergeDuplicates(start);
-        ObjectNode *node = ObjectNode::allocate(qsizetype(live));
+        ObjectNode *node = ObjectNode::allocate(qsizetype(live), m_arena);
         Object owner = Reader::adoptObject(node);
         for (std::size_t i = start; i < m_entries.size(); ++i) {
             PendingEntry &entry = m_entries[i];
@@ -706,6 +722,9 @@ private:
     std::vector<Value> m_dropped;        // values of repeated keys, kept until the parse ends
     Interner m_keys{256};
     Interner m_values{512};
+    // Each chunk counts the nodes in it, so the arena may go before the nodes it handed out.
+    std::optional<Arena> m_ownArena;
+    Arena *m_arena = nullptr;
 };
 
 } // namespace
