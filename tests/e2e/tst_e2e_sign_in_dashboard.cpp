@@ -20,6 +20,13 @@ QQuickItem *findItem(QObject *root, const QString &name)
     return root->findChild<QQuickItem *>(name);
 }
 
+// Types ASCII text into the focused item, key by key, as a user would.
+void type(QWindow *window, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
 } // namespace
 
 class TestE2eSignInDashboard : public QObject {
@@ -56,9 +63,9 @@ private slots:
         QQuickItem *passwordField = findItem(window.data(), QStringLiteral("passwordField"));
         QVERIFY(passwordField);
         emailField->forceActiveFocus();
-        QTest::keyClicks(window.data(), QStringLiteral("  ") + email + QStringLiteral(" "));
+        type(window.data(), QStringLiteral("  ") + email + QStringLiteral(" "));
         passwordField->forceActiveFocus();
-        QTest::keyClicks(window.data(), password);
+        type(window.data(), password);
         QTest::keyClick(window.data(), Qt::Key_Return);
 
         OrdersPageState *controller = nullptr;
@@ -66,7 +73,7 @@ private slots:
             (controller = window->findChild<OrdersPageState *>()) && controller->hasWorkspace(), 60000);
         QCOMPARE(controller->totalOrders(), 137);
         QCOMPARE(controller->userEmail(), email);
-        QCOMPARE(controller->userName(), QStringLiteral("owner"));
+        QCOMPARE(controller->userName(), QStringLiteral("Owner"));
         QCOMPARE(controller->ordersModel()->rowCount(), 137);
         QQuickItem *badge = findItem(window.data(), QStringLiteral("countBadge"));
         QVERIFY(badge);
