@@ -2,6 +2,8 @@
 
 #include "orders_display.h"
 
+#include <QStringMatcher>
+
 namespace orders {
 
 QString searchTextOf(const Order &order)
@@ -24,10 +26,47 @@ OrderSearchIndex::OrderSearchIndex(const QList<Order> &orders)
     }
 }
 
+std::vector<bool> OrderSearchIndex::matching(const QString &query) const
+{
+    std::vector<bool> found(m_ends.size(), false);
+    if (query.isEmpty() || m_ends.empty())
+        return found;
+    if (query.size() == 1) {
+        // One character matches almost every order early in its text: scan each order's own.
+        for (qsizetype i = 0; i < size(); ++i)
+            found[std::size_t(i)] = textOf(i).contains(query.front());
+        return found;
+    }
+    const QStringMatcher matcher(query);
+    std::size_t order = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = matcher.indexIn(m_text, from);
+        if (at < 0)
+            break;
+        // Matches come in increasing order: move on to the order holding this one.
+        while (order < m_ends.size() && m_ends[order] <= at)
+            ++order;
+        if (order == m_ends.size())
+            break;
+        if (at + query.size() <= m_ends[order]) {
+            found[order] = true;
+            // One match is enough: continue with the next order's text.
+            from = m_ends[order];
+            ++order;
+        } else {
+            // The match runs into the next order's text: not a match of either.
+            from = at + 1;
+        }
+    }
+    return found;
+}
+
 QList<qsizetype> filteredOrderPositions(const QList<Order> &orders, const OrderSearchIndex &index,
                                         const OrderFilter &filter, Instant now)
 {
     const QString query = filter.searchText.trimmed().toLower();
+    const std::vector<bool> matches = index.matching(query);
     QList<qsizetype> kept;
     for (qsizetype i = 0; i < orders.size(); ++i) {
         const Order &order = orders[i];
@@ -49,7 +88,7 @@ QList<qsizetype> filteredOrderPositions(const QList<Order> &orders, const OrderS
                 continue;
             break;
         }
-        if (!query.isEmpty() && !index.textOf(i).contains(query))
+        if (!query.isEmpty() && (std::size_t(i) >= matches.size() || !matches[std::size_t(i)]))
             continue;
         kept.append(i);
     }

@@ -25,6 +25,10 @@ public:
     explicit OrderSearchIndex(const QList<Order> &orders);
 
     qsizetype size() const { return qsizetype(m_ends.size()); }
+    // For every order, whether its text contains `query` (already trimmed and lower-cased).
+    // One pass over all texts with a skipping matcher, instead of a scan per order.
+    std::vector<bool> matching(const QString &query) const;
+
     QStringView textOf(qsizetype index) const
     {
         const qsizetype begin = index == 0 ? 0 : m_ends[std::size_t(index - 1)];
