@@ -16,21 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <map>
 
 namespace {
-
-const QByteArray &documentBytes(qsizetype orders)
-{
-    static std::map<qsizetype, QByteArray> cache;
-    auto found = cache.find(orders);
-    if (found == cache.end()) {
-        testsupport::WorkspaceOptions options;
-        options.orders = orders;
-        found = cache.emplace(orders, testsupport::generateWorkspaceBytes(options)).first;
-    }
-    return found->second;
-}
 
 // Processor time of this thread: the machines that run the benchmarks are shared, and wall time
 // would count the other programs too.
@@ -72,7 +59,7 @@ void setDocumentCounters(benchmark::State &state, const QByteArray &bytes)
 
 void BM_SimdjsonDom(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     simdjson::dom::parser parser;
     const simdjson::padded_string padded(bytes.constData(), std::size_t(bytes.size()));
     for (auto _ : state) {
@@ -86,7 +73,7 @@ void BM_SimdjsonDom(benchmark::State &state)
 // left out of the time.
 void BM_WorkspaceFromBytes(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     const double ceiling = simdjsonMilliseconds(bytes);
     // The first load of a run also pays for fresh heap pages; it is reported on its own.
     const Clock::time_point firstStart = Clock::now();
@@ -115,7 +102,7 @@ void BM_WorkspaceFromBytes(benchmark::State &state)
 
 void BM_JsonParseOnly(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     for (auto _ : state) {
         json::Value value = json::parse(bytes);
         benchmark::DoNotOptimize(value);
@@ -129,7 +116,7 @@ void BM_JsonParseOnly(benchmark::State &state)
 // Validation alone: what rebuilding the workspace after a save costs.
 void BM_ValidateOnly(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     const json::Object document = json::parse(bytes).toObject();
     for (auto _ : state) {
         Workspace workspace = Workspace::fromJson(document);
@@ -145,7 +132,7 @@ void BM_ValidateOnly(benchmark::State &state)
 // document is dropped, and the highest point on the way, both against the document size.
 void BM_WorkspaceMemory(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     std::int64_t retained = 0;
     std::int64_t peak = 0;
     // A first parse, so that buffers kept for later parses are not counted as the workspace's.
@@ -186,7 +173,7 @@ json::Object newOrder()
 // record in front. Building and later freeing the copy are both timed.
 void BM_SnapshotCopyWithNewOrder(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     const Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject());
     const json::Object record = newOrder();
     for (auto _ : state) {
@@ -199,7 +186,7 @@ void BM_SnapshotCopyWithNewOrder(benchmark::State &state)
 
 void BM_SortNewestFirst(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     const Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject());
     for (auto _ : state) {
         Workspace sorted = workspace.sortedNewestFirst();

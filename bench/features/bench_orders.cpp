@@ -18,24 +18,15 @@
 
 namespace {
 
-const QByteArray &documentBytes(qsizetype orders)
-{
-    static std::map<qsizetype, QByteArray> cache;
-    auto found = cache.find(orders);
-    if (found == cache.end()) {
-        testsupport::WorkspaceOptions options;
-        options.orders = orders;
-        found = cache.emplace(orders, testsupport::generateWorkspaceBytes(options)).first;
-    }
-    return found->second;
-}
-
 const Workspace &workspaceOf(qsizetype orders)
 {
     static std::map<qsizetype, Workspace> cache;
     auto found = cache.find(orders);
     if (found == cache.end())
-        found = cache.emplace(orders, Workspace::fromJson(json::parse(documentBytes(orders)).toObject()).sortedNewestFirst())
+        found = cache
+                    .emplace(orders, Workspace::fromJson(
+                                         json::parse(testsupport::cachedWorkspaceBytes(orders)).toObject())
+                                         .sortedNewestFirst())
                     .first;
     return found->second;
 }
@@ -66,7 +57,8 @@ void firstSearch(benchmark::State &state)
     filter.searchText = QStringLiteral("иван");
     for (auto _ : state) {
         const orders::OrderSearchIndex index(orders);
-        benchmark::DoNotOptimize(orders::filteredOrderPositions(orders, index, filter, currentInstant()).size());
+        benchmark::DoNotOptimize(
+            orders::filteredOrderPositions(orders, index, filter, currentInstant()).size());
     }
 }
 
@@ -74,7 +66,7 @@ void firstSearch(benchmark::State &state)
 // what the screen does between the answer arriving and the dashboard showing it.
 void bytesToDashboard(benchmark::State &state)
 {
-    const QByteArray &bytes = documentBytes(state.range(0));
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     for (auto _ : state) {
         Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject()).sortedNewestFirst();
         const Instant now = currentInstant();
@@ -92,9 +84,15 @@ void bytesToDashboard(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(filterOrders, one_character, QStringLiteral("5"))->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filterOrders, five_characters, QStringLiteral("самсу"))->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filterOrders, no_match, QStringLiteral("zzzzz"))->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterOrders, one_character, QStringLiteral("5"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterOrders, five_characters, QStringLiteral("самсу"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterOrders, no_match, QStringLiteral("zzzzz"))
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(firstSearch)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bytesToDashboard)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace testsupport {
@@ -497,6 +498,18 @@ json::Object generateWorkspaceDocument(const WorkspaceOptions &options)
 QByteArray generateWorkspaceBytes(const WorkspaceOptions &options)
 {
     return json::serialize(generateWorkspaceDocument(options));
+}
+
+const QByteArray &cachedWorkspaceBytes(qsizetype orders)
+{
+    static std::map<qsizetype, QByteArray> cache;
+    auto found = cache.find(orders);
+    if (found == cache.end()) {
+        WorkspaceOptions options;
+        options.orders = orders;
+        found = cache.emplace(orders, generateWorkspaceBytes(options)).first;
+    }
+    return found->second;
 }
 
 } // namespace testsupport

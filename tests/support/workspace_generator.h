@@ -30,4 +30,8 @@ json::Object generateWorkspaceDocument(const WorkspaceOptions &options = {});
 // The document as the server sends it.
 QByteArray generateWorkspaceBytes(const WorkspaceOptions &options = {});
 
+// The default document of `orders` orders, generated once per process: benchmarks measure the
+// same bytes many times.
+const QByteArray &cachedWorkspaceBytes(qsizetype orders);
+
 } // namespace testsupport
