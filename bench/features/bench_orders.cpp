@@ -5,10 +5,10 @@
 // query.
 
 #include "domain/order.h"
-#include "features/orders/orders_display.h"
-#include "features/orders/orders_filter.h"
-#include "features/orders/orders_list_model.h"
-#include "features/orders/orders_page_state.h"
+#include "features/workspace/orders/orders_display.h"
+#include "features/workspace/orders/orders_filter.h"
+#include "features/workspace/orders/orders_list_model.h"
+#include "features/workspace/orders_page_state.h"
 #include "json.h"
 #include "workspace_generator.h"
 

@@ -227,11 +227,6 @@ struct OrderMembers {
 
 } // namespace
 
-bool isOrderStatusCode(QStringView status)
-{
-    return std::find(orderStatusCodes.begin(), orderStatusCodes.end(), status) != orderStatusCodes.end();
-}
-
 Order::Order()
 {
     static const std::shared_ptr<const Data> empty = std::make_shared<const Data>();

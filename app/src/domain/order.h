@@ -6,6 +6,7 @@
 #include "date_time.h"
 #include "format_error.h"
 #include "json.h"
+#include "order_status.h"
 
 #include <QList>
 #include <QString>
@@ -14,14 +15,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-
-// The status codes the client writes and offers, in the order it offers them. A stored order may
-// carry any other non-blank status.
-inline constexpr std::array<QStringView, 8> orderStatusCodes{
-    u"new",         u"diagnostics", u"waiting_approval", u"waiting_parts",
-    u"in_progress", u"ready",       u"completed",        u"cancelled"};
-
-bool isOrderStatusCode(QStringView status);
 
 // One validated element of "orders". Immutable; a copy shares everything, so lists of orders copy
 // and sort cheaply. The texts are views into `raw` (stored exactly, not trimmed), valid as long as

@@ -1,6 +1,6 @@
 #include "domain/order.h"
-#include "features/orders/orders_display.h"
-#include "features/orders/orders_filter.h"
+#include "features/workspace/orders/orders_display.h"
+#include "features/workspace/orders/orders_filter.h"
 
 #include <QtTest>
 

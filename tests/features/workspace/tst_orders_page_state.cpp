@@ -1,5 +1,5 @@
 #include "core/api/crm_api.h"
-#include "features/orders/orders_page_state.h"
+#include "features/workspace/orders_page_state.h"
 #include "loopback_server.h"
 
 #include <QCoroTask>

@@ -5,8 +5,8 @@
 #include "domain/order.h"
 #include "json.h"
 #include "notice_queue.h"
-#include "orders_filter.h"
-#include "orders_list_model.h"
+#include "features/workspace/orders/orders_filter.h"
+#include "features/workspace/orders/orders_list_model.h"
 #include "ui/editable_text.h"
 
 #include <QCoroTask>

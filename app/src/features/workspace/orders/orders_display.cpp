@@ -2,23 +2,19 @@
 
 #include <QLocale>
 
-#include <algorithm>
 
 namespace orders {
 
 QString statusLabel(QStringView status)
 {
-    for (const StatusLabel &entry : statusLabels) {
-        if (entry.code == status)
-            return entry.label.toString();
-    }
-    return status.toString();
+    const OrderStatus *known = findOrderStatus(status);
+    return known ? known->label.toString() : status.toString();
 }
 
 bool isActiveStatus(QStringView status)
 {
-    return status == u"new" || status == u"diagnostics" || status == u"waiting_approval" ||
-           status == u"waiting_parts" || status == u"in_progress";
+    const OrderStatus *known = findOrderStatus(status);
+    return known && known->active;
 }
 
 bool isPaid(const Order &order)
@@ -68,31 +64,15 @@ bool isOverdue(const Order &order, Instant now)
     const std::optional<Instant> deadline = order.deadlineAt();
     if (!deadline || !(*deadline < now))
         return false;
-    const QStringView status = order.status();
-    return status != u"completed" && status != u"cancelled" && status != u"ready";
+    const OrderStatus *known = findOrderStatus(order.status());
+    return !(known && known->closed);
 }
 
 std::pair<QColor, QColor> statusPalette(QStringView status, bool dark)
 {
-    struct Row {
-        QStringView status;
-        QRgb lightBackground, lightText, darkBackground, darkText;
-    };
-    static constexpr std::array<Row, 7> rows{{
-        {u"new", 0xFEF3F2, 0xB42318, 0x3B2023, 0xFFA39C},
-        {u"diagnostics", 0xFFF6ED, 0xC4320A, 0x3A261D, 0xFF9C66},
-        {u"waiting_approval", 0xFFFAEB, 0xB54708, 0x3A301A, 0xFFC764},
-        {u"waiting_parts", 0xF4F3FF, 0x5925DC, 0x28233D, 0xBDB4FE},
-        {u"in_progress", 0xEFF8FF, 0x175CD3, 0x172F40, 0x84CAFF},
-        {u"ready", 0xECFDF3, 0x027A48, 0x16372A, 0x75E0A7},
-        {u"completed", 0xF2F4F7, 0x344054, 0x2D2934, 0xC8C0CF},
-    }};
-    // "cancelled" and every unknown status.
-    Row chosen{u"cancelled", 0xF2F4F7, 0x667085, 0x2D2934, 0xC8C0CF};
-    const auto found =
-        std::find_if(rows.begin(), rows.end(), [status](const Row &row) { return row.status == status; });
-    if (found != rows.end())
-        chosen = *found;
+    // "cancelled" stands for every unknown status.
+    const OrderStatus *known = findOrderStatus(status);
+    const OrderStatus &chosen = known ? *known : orderStatuses.back();
     if (dark)
         return {QColor::fromRgb(chosen.darkBackground), QColor::fromRgb(chosen.darkText)};
     return {QColor::fromRgb(chosen.lightBackground), QColor::fromRgb(chosen.lightText)};
@@ -103,7 +83,7 @@ std::pair<QColor, QColor> statusPalette(QStringView status, bool dark)
 QStringList OrdersDisplay::statusCodes()
 {
     QStringList codes;
-    for (const auto &entry : orders::statusLabels)
+    for (const auto &entry : orderStatuses)
         codes << entry.code.toString();
     return codes;
 }
@@ -111,7 +91,7 @@ QStringList OrdersDisplay::statusCodes()
 QStringList OrdersDisplay::statusLabelList()
 {
     QStringList labels;
-    for (const auto &entry : orders::statusLabels)
+    for (const auto &entry : orderStatuses)
         labels << entry.label.toString();
     return labels;
 }

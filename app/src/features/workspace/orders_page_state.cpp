@@ -1,6 +1,6 @@
 #include "orders_page_state.h"
 
-#include "orders_display.h"
+#include "features/workspace/orders/orders_display.h"
 
 #include <QCoroFuture>
 

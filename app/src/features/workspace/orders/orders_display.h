@@ -5,6 +5,7 @@
 
 #include "domain/date_time.h"
 #include "domain/order.h"
+#include "domain/order_status.h"
 
 #include <QColor>
 #include <QObject>
@@ -16,23 +17,6 @@
 #include <utility>
 
 namespace orders {
-
-struct StatusLabel {
-    QStringView code;
-    QStringView label;
-};
-
-// The status codes with their labels, in the order they are offered everywhere.
-inline constexpr std::array<StatusLabel, 8> statusLabels{{
-    {u"new", u"Новый"},
-    {u"diagnostics", u"Диагностика"},
-    {u"waiting_approval", u"На согласовании"},
-    {u"waiting_parts", u"Ждём запчасть"},
-    {u"in_progress", u"В работе"},
-    {u"ready", u"Готов"},
-    {u"completed", u"Исполнен"},
-    {u"cancelled", u"Отменён"},
-}};
 
 // The label of a known status, else the code itself.
 QString statusLabel(QStringView status);

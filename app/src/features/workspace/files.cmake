@@ -1,0 +1,11 @@
+# The workspace screen: its controller, the dialog seam and router, the notice queue and the
+# frames shared by the sections. Each section lists its own files under its folder.
+list(APPEND APP_SOURCES
+    src/features/workspace/dialog_host.h src/features/workspace/dialog_host.cpp
+    src/features/workspace/notice_queue.h src/features/workspace/notice_queue.cpp
+    src/features/workspace/orders_page_state.h src/features/workspace/orders_page_state.cpp)
+list(APPEND APP_QML
+    src/features/workspace/OrdersPage.qml
+    src/features/workspace/ErrorState.qml
+    src/features/workspace/StateStrip.qml
+    src/features/workspace/NoticeBar.qml)

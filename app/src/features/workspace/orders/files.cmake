@@ -1,0 +1,20 @@
+# The section "Заказы": the dashboard, its list model, filter and display functions.
+list(APPEND APP_SOURCES
+    src/features/workspace/orders/orders_display.h src/features/workspace/orders/orders_display.cpp
+    src/features/workspace/orders/orders_filter.h src/features/workspace/orders/orders_filter.cpp
+    src/features/workspace/orders/orders_list_model.h src/features/workspace/orders/orders_list_model.cpp)
+list(APPEND APP_QML
+    src/features/workspace/orders/OrdersSection.qml
+    src/features/workspace/orders/OrdersDashboard.qml
+    src/features/workspace/orders/PageHeading.qml
+    src/features/workspace/orders/Metrics.qml
+    src/features/workspace/orders/MetricCard.qml
+    src/features/workspace/orders/OrdersPanelTop.qml
+    src/features/workspace/orders/ImportExportButtons.qml
+    src/features/workspace/orders/TableColumns.qml
+    src/features/workspace/orders/PanelSides.qml
+    src/features/workspace/orders/OrdersTableRow.qml
+    src/features/workspace/orders/OrderCard.qml
+    src/features/workspace/orders/StatusBadge.qml
+    src/features/workspace/orders/PaymentBadge.qml
+    src/features/workspace/orders/EmptyOrders.qml)
