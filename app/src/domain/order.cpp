@@ -313,3 +313,10 @@ Workspace Workspace::sortedNewestFirst() const
                      [](const Order &a, const Order &b) { return a.createdAt() > b.createdAt(); });
     return sorted;
 }
+
+Workspace Workspace::withVersion(qint64 version) const
+{
+    Workspace changed = *this;
+    changed.m_version = version;
+    return changed;
+}

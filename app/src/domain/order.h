@@ -92,6 +92,9 @@ public:
     // The same workspace with its orders newest first by createdAt; orders created at the same
     // instant keep their document order.
     Workspace sortedNewestFirst() const;
+    // The same workspace under another version: a save adopts the snapshot it checked before
+    // sending, under the version the server answered.
+    Workspace withVersion(qint64 version) const;
 
 private:
     QList<Order> m_orders;

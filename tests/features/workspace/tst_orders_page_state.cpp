@@ -3,6 +3,7 @@
 #include "loopback_server.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +39,14 @@ QList<qint64> numbersOf(const QList<Order> &orders)
     for (const Order &order : orders)
         numbers << order.number();
     return numbers;
+}
+
+// Opens a dialog and records its answer and that the waiter resumed.
+QCoro::Task<> awaitDialog(DialogHost *host, DialogKind::Kind kind, json::Object inputs,
+                          std::optional<json::Value> *result, bool *resumed)
+{
+    *result = co_await host->open(kind, std::move(inputs));
+    *resumed = true;
 }
 
 } // namespace
@@ -201,13 +210,15 @@ private slots:
             QCoro::waitFor(state->load());
         std::optional<QCoro::Task<bool>> first;
         if (situation == u"saving") {
-            first.emplace(state->saveSnapshot(state->workspace()->snapshot(), QStringLiteral("первое")));
+            first.emplace(state->saveSnapshot(*state->workspace(), state->workspace()->snapshot(),
+                                              QStringLiteral("первое")));
             QVERIFY(server->waitForRequests(requestsTo("GET", "/api/v1/workspace") + 3));
             QVERIFY(state->saving());
         }
         const qsizetype putsBefore = requestsTo("PUT", "/api/v1/workspace");
+        const Workspace base = state->workspace().value_or(Workspace());
         QVERIFY(!QCoro::waitFor(
-            state->saveSnapshot(json::Object{{u"orders", json::Array()}}, QStringLiteral("x"))));
+            state->saveSnapshot(base, json::Object{{u"orders", json::Array()}}, QStringLiteral("x"))));
         QCOMPARE(requestsTo("PUT", "/api/v1/workspace"), putsBefore);
         server->release();
         if (first)
@@ -229,7 +240,8 @@ private slots:
         const json::Object sent =
             before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders").prepended(newOrder));
         QSignalSpy saving(state.get(), &OrdersPageState::savingChanged);
-        QVERIFY(QCoro::waitFor(state->saveSnapshot(sent, QStringLiteral("Заказ №2 сохранён"))));
+        QVERIFY(QCoro::waitFor(
+            state->saveSnapshot(*state->workspace(), sent, QStringLiteral("Заказ №2 сохранён"))));
         QCOMPARE(saving.count(), 2);
         QVERIFY(!state->saving());
         QCOMPARE(state->workspace()->version(), 5);
@@ -255,8 +267,8 @@ private slots:
         auto state = makeState();
         QCoro::waitFor(state->load());
         const json::Object before = state->workspace()->snapshot();
-        QVERIFY(!QCoro::waitFor(
-            state->saveSnapshot(before.inserted(u"orders", json::Array()), QStringLiteral("x"))));
+        QVERIFY(!QCoro::waitFor(state->saveSnapshot(
+            *state->workspace(), before.inserted(u"orders", json::Array()), QStringLiteral("x"))));
         QCOMPARE(state->workspace()->version(), 4);
         QVERIFY(state->workspace()->snapshot().isSharedWith(before));
         QCOMPARE(state->notices()->history(),
@@ -273,9 +285,35 @@ private slots:
         QCoro::waitFor(state->load());
         const json::Object broken =
             state->workspace()->snapshot().inserted(u"orders", json::Array{json::Value(1)});
-        QVERIFY(!QCoro::waitFor(state->saveSnapshot(broken, QStringLiteral("x"))));
+        QVERIFY(!QCoro::waitFor(state->saveSnapshot(*state->workspace(), broken, QStringLiteral("x"))));
         QCOMPARE(state->notices()->history(), QStringList{QStringLiteral("order must be an object")});
         QCOMPARE(state->workspace()->version(), 4);
+        // Checked before sending: a snapshot the reader refuses would be unreadable everywhere.
+        QCOMPARE(requestsTo("PUT", "/api/v1/workspace"), 0);
+        QVERIFY(!state->saving());
+    }
+
+    // A handler's snapshot goes out under the version it was built from: when a reload brought a
+    // newer version meanwhile, the server refuses instead of losing the other change.
+    void saveSendsTheVersionOfItsBase()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        const Workspace base = *state->workspace();
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 9)));
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->workspace()->version(), 9);
+        server->on("PUT", "/api/v1/workspace",
+                   Response::json(409, R"({"message":"Данные изменились на сервере. Обновите страницу."})"));
+        QVERIFY(!QCoro::waitFor(state->saveSnapshot(base, base.snapshot(), QStringLiteral("x"))));
+        QCOMPARE(json::parse(server->lastRequest().body).toObject()[u"version"].toInt(), 4);
+        QCOMPARE(state->workspace()->version(), 9);
+        QCOMPARE(state->notices()->history(),
+                 QStringList{QStringLiteral("Данные изменились на сервере. Обновите страницу.")});
     }
 
     void resultsAfterTheScreenIsGoneChangeNothing()
@@ -339,22 +377,60 @@ private slots:
         QCOMPARE(OrdersPageState::mapString(object, u"n", QStringLiteral("x")), QStringLiteral("x"));
     }
 
-    // The dialog seam as the views use it: a request goes out, the answer resumes the handler.
-    void qmlDialogHostAnswersAndDismisses()
+    // The dialog seam as the views use it: a request goes out, the answer resumes the handler
+    // from the event loop with a JSON value, whatever form the view handed it in.
+    void qmlDialogHostAnswers_data()
     {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QByteArray>("expected"); // the JSON text of the result; empty for none
+        const json::Value record = json::parse(R"({"b":1,"a":[1.5,"x",null,true]})");
+        QTest::newRow("a JSON value keeps its key order and number kinds")
+            << DialogHost::wrap(record) << true << QByteArray(R"({"b":1,"a":[1.5,"x",null,true]})");
+        QTest::newRow("a plain object from QML")
+            << QVariant(QVariantMap{{QStringLiteral("n"), 7}}) << true << QByteArray(R"({"n":7})");
+        QTest::newRow("a plain text") << QVariant(QStringLiteral("т")) << true << QByteArray(R"("т")");
+        QTest::newRow("an object without a JSON form is refused")
+            << QVariant::fromValue(static_cast<QObject *>(this)) << false << QByteArray();
+        QTest::newRow("nothing at all is refused") << QVariant() << false << QByteArray();
+    }
+    void qmlDialogHostAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, accepted);
+        QFETCH(QByteArray, expected);
         QmlDialogHost host;
         QSignalSpy requested(&host, &QmlDialogHost::openRequested);
-        auto answered = host.open(QStringLiteral("newOrder"), {{QStringLiteral("number"), 7}});
-        auto dismissed = host.open(QStringLiteral("editOrder"), {});
-        QCOMPARE(requested.count(), 2);
-        QCOMPARE(requested[0][1].toString(), QStringLiteral("newOrder"));
-        QCOMPARE(requested[0][2].toMap().value(QStringLiteral("number")).toInt(), 7);
-        host.dismiss(requested[1][0].toInt());
-        host.finish(requested[0][0].toInt(), QVariant::fromValue(json::Value(json::Object{{u"number", 7}})));
-        const auto result = QCoro::waitFor(std::move(answered));
-        QVERIFY(result);
-        QCOMPARE(result->toObject()[u"number"].toInt(), 7);
-        QVERIFY(!QCoro::waitFor(std::move(dismissed)));
+        bool resumed = false;
+        std::optional<json::Value> result;
+        auto waiter =
+            awaitDialog(&host, DialogKind::NewOrder, json::Object{{u"number", 7}}, &result, &resumed);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested[0][1].value<DialogKind::Kind>(), DialogKind::NewOrder);
+        QCOMPARE(DialogHost::unwrap(requested[0][2])->toObject()[u"number"].toInt(), 7);
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a JSON form"));
+        QCOMPARE(host.finish(requested[0][0].toInt(), answer), accepted);
+        // Never inside the view's call.
+        QVERIFY(!resumed);
+        QTRY_VERIFY(resumed);
+        QCOMPARE(result.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(json::serialize(*result), expected);
+        QCoro::waitFor(std::move(waiter));
+    }
+
+    void dialogHostGoneEndsWaitersFromTheEventLoop()
+    {
+        auto host = std::make_unique<QmlDialogHost>();
+        bool resumed = false;
+        std::optional<json::Value> result = json::Value(1);
+        auto waiter = awaitDialog(host.get(), DialogKind::OrderEditor, {}, &result, &resumed);
+        host.reset();
+        QVERIFY(!resumed);
+        QTRY_VERIFY(resumed);
+        QVERIFY(!result);
+        QCoro::waitFor(std::move(waiter));
     }
 
     void noticesWaitTheirTurn()

@@ -30,6 +30,16 @@ Item {
         id: dialogHost
     }
 
+    DialogRouter {
+        host: dialogHost
+        isDark: page.isDark
+    }
+
+    OrderHandlers {
+        id: orderHandlers
+        page: pageState
+    }
+
     Component.onCompleted: pageState.reload()
 
     Shortcut {
@@ -60,6 +70,7 @@ Item {
 
         OrdersSection {
             controller: pageState
+            handlers: orderHandlers
             isDark: page.isDark
         }
     }

@@ -29,6 +29,16 @@ OrdersPageState::OrdersPageState(QObject *parent)
     connect(&m_searchController, &EditableText::textChanged, this, &OrdersPageState::refreshOrders);
     connect(this, &OrdersPageState::statusFilterChanged, this, &OrdersPageState::refreshOrders);
     connect(this, &OrdersPageState::quickFilterChanged, this, &OrdersPageState::refreshOrders);
+    // The counts are taken with one current time whenever the page rebuilds, and at least once
+    // a minute, so "Просрочены" never lags behind a red row.
+    connect(this, &OrdersPageState::sectionChanged, this, &OrdersPageState::refreshOrders);
+    m_clock.setInterval(std::chrono::minutes(1));
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        const Instant now = currentInstant();
+        refreshMetrics(now);
+        m_orders.setNow(now);
+    });
+    m_clock.start();
 }
 
 void OrdersPageState::setApi(CrmApi *api)
@@ -57,16 +67,22 @@ void OrdersPageState::setUserEmail(const QString &email)
 
 void OrdersPageState::setDialogs(DialogHost *dialogs)
 {
+    if (m_dialogs == dialogs)
+        return;
     m_dialogs = dialogs;
-    m_dialogsObject = dynamic_cast<QObject *>(dialogs);
     emit dialogsChanged();
 }
 
-void OrdersPageState::setDialogsObject(QObject *dialogs)
+void OrdersPageState::setAppointments(QList<json::Object> appointments)
 {
-    m_dialogsObject = dialogs;
-    m_dialogs = dynamic_cast<DialogHost *>(dialogs);
-    emit dialogsChanged();
+    m_appointments = std::move(appointments);
+    emit sideListsChanged();
+}
+
+void OrdersPageState::setTeam(json::Object team)
+{
+    m_team = std::move(team);
+    emit sideListsChanged();
 }
 
 QString OrdersPageState::organizationName() const
@@ -121,7 +137,17 @@ QList<Order> OrdersPageState::filteredOrders() const
 
 void OrdersPageState::refreshOrders()
 {
-    m_orders.setOrders(filteredOrders(), currentInstant());
+    refreshRows(false);
+}
+
+void OrdersPageState::refreshRows(bool keepRows)
+{
+    const Instant now = currentInstant();
+    refreshMetrics(now);
+    if (keepRows)
+        m_orders.updateOrders(filteredOrders(), now);
+    else
+        m_orders.setOrders(filteredOrders(), now);
 }
 
 void OrdersPageState::refreshMetrics(Instant now)
@@ -147,8 +173,8 @@ void OrdersPageState::adopt(Workspace workspace)
 {
     m_workspace = std::move(workspace);
     m_searchIndex.reset();
-    refreshMetrics(currentInstant());
-    refreshOrders();
+    // Row by row, so that a user deep in the list keeps their place and their focused row.
+    refreshRows(true);
     emit workspaceChanged();
 }
 
@@ -212,6 +238,7 @@ QCoro::Task<> OrdersPageState::load()
             co_return;
         m_appointments = std::move(appointments);
         m_team = std::move(team);
+        emit sideListsChanged();
         adopt(workspace.sortedNewestFirst());
     } catch (const ApiException &error) {
         if (!self)
@@ -233,25 +260,32 @@ QCoro::Task<> OrdersPageState::load()
         setLoading(false);
 }
 
-QCoro::Task<bool> OrdersPageState::saveSnapshot(json::Object snapshot, QString successMessage)
+QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object snapshot, QString successMessage)
 {
     if (!m_workspace || m_workspace->readOnly() || m_saving || !m_api)
         co_return false;
     QPointer<OrdersPageState> self = this;
     QPointer<CrmApi> api = m_api;
-    const qint64 version = m_workspace->version();
+    const qint64 version = base.version();
     const bool readOnly = m_workspace->readOnly();
+    // What the reader refuses would make the workspace unreadable on every machine: it is
+    // never sent.
+    std::optional<Workspace> checked;
+    try {
+        const json::Object document{{u"snapshot", snapshot}, {u"version", version}, {u"readOnly", readOnly}};
+        checked = Workspace::fromJson(document).sortedNewestFirst();
+    } catch (const std::exception &error) {
+        showActionMessage(textOf(error));
+        co_return false;
+    }
     setSaving(true);
     bool adopted = false;
     try {
         const qint64 newVersion = co_await api->saveWorkspace(snapshot, version);
         // The server answers only the version: the screen keeps the snapshot it sent.
-        const json::Object document{
-            {u"snapshot", snapshot}, {u"version", newVersion}, {u"readOnly", readOnly}};
-        Workspace workspace = Workspace::fromJson(document).sortedNewestFirst();
         if (!self)
             co_return false;
-        adopt(std::move(workspace));
+        adopt(checked->withVersion(newVersion));
         showActionMessage(successMessage);
         adopted = true;
     } catch (const ApiException &error) {
@@ -312,27 +346,4 @@ void OrdersPageState::requestSignOut()
         } catch (...) {
         }
     }(this);
-}
-
-void OrdersPageState::createOrder()
-{
-    if (!m_workspace || m_workspace->readOnly() || m_saving)
-        return;
-    emit createOrderRequested();
-}
-
-void OrdersPageState::openOrder(int row)
-{
-    if (const Order *order = m_orders.orderAt(row))
-        emit openOrderRequested(order->id().toString());
-}
-
-void OrdersPageState::importOrders()
-{
-    emit importRequested();
-}
-
-void OrdersPageState::exportOrders()
-{
-    emit exportRequested();
 }

@@ -3,10 +3,10 @@
 #include "core/api/crm_api.h"
 #include "dialog_host.h"
 #include "domain/order.h"
-#include "json.h"
-#include "notice_queue.h"
 #include "features/workspace/orders/orders_filter.h"
 #include "features/workspace/orders/orders_list_model.h"
+#include "json.h"
+#include "notice_queue.h"
 #include "ui/editable_text.h"
 
 #include <QCoroTask>
@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -30,7 +31,7 @@ class OrdersPageState : public QObject {
     Q_PROPERTY(CrmApi *api READ api WRITE setApi NOTIFY apiChanged)
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userChanged)
     Q_PROPERTY(QString userEmail READ userEmail WRITE setUserEmail NOTIFY userChanged)
-    Q_PROPERTY(QObject *dialogs READ dialogsObject WRITE setDialogsObject NOTIFY dialogsChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -69,11 +70,9 @@ public:
     void setUserName(const QString &name);
     QString userEmail() const { return m_userEmail; }
     void setUserEmail(const QString &email);
+    // The QML root sets its QmlDialogHost; tests set a scripted one.
     DialogHost *dialogs() const { return m_dialogs; }
-    // Tests and the QML root set the dialog host; a QObject one (QmlDialogHost) is kept by pointer.
     void setDialogs(DialogHost *dialogs);
-    QObject *dialogsObject() const { return m_dialogsObject; }
-    void setDialogsObject(QObject *dialogs);
 
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
@@ -89,7 +88,9 @@ public:
     int readyCount() const { return m_metrics.ready; }
     int unpaidCount() const { return m_metrics.unpaid; }
     const QList<json::Object> &appointments() const { return m_appointments; }
+    void setAppointments(QList<json::Object> appointments);
     const json::Object &team() const { return m_team; }
+    void setTeam(json::Object team);
 
     QString section() const { return m_section; }
     void setSection(const QString &section);
@@ -107,9 +108,13 @@ public:
 
     // Reloads everything: the workspace, then the booking requests and the team together.
     QCoro::Task<> load();
-    // Writes a complete new snapshot under the version last seen and adopts it. True when the
-    // server accepted it and the screen adopted it; the notice is shown here either way.
-    QCoro::Task<bool> saveSnapshot(json::Object snapshot, QString successMessage);
+    // Writes a complete new snapshot and adopts it. `base` is the workspace the caller built the
+    // snapshot from: its version goes with the save, so a snapshot built before a reload that
+    // brought someone else's change is refused by the server instead of erasing that change. The
+    // snapshot is read back as a workspace before anything is sent; one the reader refuses is
+    // never sent. True when the server accepted it and the screen adopted it; the notice is
+    // shown here either way.
+    QCoro::Task<bool> saveSnapshot(Workspace base, json::Object snapshot, QString successMessage);
     QCoro::Task<> signOut();
     void showActionMessage(const QString &text);
 
@@ -121,17 +126,17 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void requestSignOut();
 
-    // The handlers of the heading, the rows and the panel's buttons. The order dialogs and the
-    // CSV exchange attach to the signals they emit.
-    Q_INVOKABLE void createOrder();
-    Q_INVOKABLE void openOrder(int row);
-    Q_INVOKABLE void importOrders();
-    Q_INVOKABLE void exportOrders();
+    // The notice of a handler whose dialog returned while another save was running: its change
+    // is not kept, and the user should know.
+    static inline const QString busyNotice =
+        QStringLiteral("Изменения не сохранены: идёт другое сохранение. Повторите действие.");
 
 signals:
     void apiChanged();
     void userChanged();
     void dialogsChanged();
+    // The booking requests or the team were replaced.
+    void sideListsChanged();
     void loadingChanged();
     void savingChanged();
     void errorChanged();
@@ -142,10 +147,6 @@ signals:
     void quickFilterChanged();
     // The session ended: after an explicit sign-out, or when the workspace load is refused with 401.
     void signedOut();
-    void createOrderRequested();
-    void openOrderRequested(const QString &orderId);
-    void importRequested();
-    void exportRequested();
 
 private:
     struct Metrics {
@@ -160,13 +161,14 @@ private:
     void setError(std::optional<QString> error);
     void adopt(Workspace workspace);
     void refreshMetrics(Instant now);
+    // Filters the orders again; a new workspace changes rows in place, anything else resets.
     void refreshOrders();
+    void refreshRows(bool keepRows);
 
     QPointer<CrmApi> m_api;
     QString m_userName;
     QString m_userEmail;
-    DialogHost *m_dialogs = nullptr;
-    QPointer<QObject> m_dialogsObject;
+    QPointer<DialogHost> m_dialogs;
 
     std::optional<Workspace> m_workspace;
     std::optional<QString> m_error;
@@ -184,4 +186,6 @@ private:
     EditableText m_searchController;
     OrdersListModel m_orders;
     NoticeQueue m_notices;
+    // Moves the overdue figures along with the clock while nothing else rebuilds the page.
+    QTimer m_clock;
 };

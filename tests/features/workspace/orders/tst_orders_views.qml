@@ -34,7 +34,7 @@ TestCase {
 
     SignalSpy {
         id: openSpy
-        signalName: "openOrderRequested"
+        signalName: "orderActivated"
     }
 
     function loadedDashboard(orders, readOnly, width) {
@@ -85,25 +85,25 @@ TestCase {
         verify(button);
         verify(!button.enabled);
         verify(findChild(holder.dashboard, "readOnlyBanner").visible);
-        openSpy.target = holder.pageState;
+        openSpy.target = holder.dashboard;
         openSpy.clear();
         const rows = rowItems(holder.dashboard, "orderRow");
         verify(rows.length > 0);
         mouseClick(rows[0]);
         compare(openSpy.count, 1);
-        compare(openSpy.signalArguments[0][0], holder.pageState.orders.data(holder.pageState.orders.index(0, 0), 257));
+        compare(openSpy.signalArguments[0][0], 0);
     }
 
     function test_rowTapOpensThatOrder() {
         const holder = loadedDashboard(10, false, 700);
         verify(findChild(holder.dashboard, "newOrderButton").enabled);
-        openSpy.target = holder.pageState;
+        openSpy.target = holder.dashboard;
         openSpy.clear();
         const cards = rowItems(holder.dashboard, "orderCard");
         verify(cards.length > 1);
         mouseClick(cards[1]);
         compare(openSpy.count, 1);
-        compare(openSpy.signalArguments[0][0], holder.pageState.orders.data(holder.pageState.orders.index(1, 0), 257));
+        compare(openSpy.signalArguments[0][0], 1);
     }
 
     function test_hundredThousandOrdersKeepOneScreenOfRows() {

@@ -4,7 +4,8 @@ import Velmora
 Row {
     id: buttons
 
-    required property OrdersPageState controller
+    signal importRequested
+    signal exportRequested
 
     spacing: 4
 
@@ -12,12 +13,12 @@ Row {
         objectName: "importButton"
         iconName: "upload"
         tooltip: "Импортировать"
-        onClicked: buttons.controller.importOrders()
+        onClicked: buttons.importRequested()
     }
     CrmIconButton {
         objectName: "exportButton"
         iconName: "download"
         tooltip: "Экспортировать"
-        onClicked: buttons.controller.exportOrders()
+        onClicked: buttons.exportRequested()
     }
 }

@@ -13,6 +13,12 @@ ListView {
     required property OrdersPageState controller
     property bool isDark: false
 
+    // The user's requests; the orders section's handlers answer them.
+    signal createOrderRequested
+    signal orderActivated(int row)
+    signal importRequested
+    signal exportRequested
+
     readonly property real sidePadding: width >= 760 ? 24 : 12
     readonly property real panelWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1500))
     readonly property real panelX: (width - panelWidth) / 2
@@ -60,7 +66,7 @@ ListView {
             PageHeading {
                 Layout.fillWidth: true
                 canCreate: !page.controller.readOnly && !page.controller.saving
-                onCreateOrder: page.controller.createOrder()
+                onCreateOrder: page.createOrderRequested()
             }
 
             Metrics {
@@ -94,6 +100,8 @@ ListView {
             OrdersPanelTop {
                 Layout.fillWidth: true
                 controller: page.controller
+                onImportRequested: page.importRequested()
+                onExportRequested: page.exportRequested()
                 tableMode: page.tableMode && page.controller.orders.count > 0
                 tableX: page.tableX
                 tableWidth: page.tableWidth
@@ -139,7 +147,7 @@ ListView {
             isDark: page.isDark
             tableX: page.tableX
             tableWidth: page.tableWidth
-            onActivated: page.controller.openOrder(row.index)
+            onActivated: page.orderActivated(row.index)
         }
 
         OrderCard {
@@ -150,7 +158,7 @@ ListView {
             height: implicitHeight
             order: row
             isDark: page.isDark
-            onActivated: page.controller.openOrder(row.index)
+            onActivated: page.orderActivated(row.index)
         }
     }
 

@@ -9,6 +9,9 @@ Rectangle {
     id: panelTop
 
     required property OrdersPageState controller
+
+    signal importRequested
+    signal exportRequested
     property bool tableMode: true
     property real tableX: 0
     property real tableWidth: 1120
@@ -85,7 +88,8 @@ Rectangle {
                 }
                 ImportExportButtons {
                     visible: !panelTop.oneRow
-                    controller: panelTop.controller
+                    onImportRequested: panelTop.importRequested()
+                    onExportRequested: panelTop.exportRequested()
                 }
             }
             CrmTextField {
@@ -127,7 +131,8 @@ Rectangle {
             }
             ImportExportButtons {
                 visible: panelTop.oneRow
-                controller: panelTop.controller
+                onImportRequested: panelTop.importRequested()
+                onExportRequested: panelTop.exportRequested()
             }
         }
 

@@ -8,6 +8,7 @@ Rectangle {
     id: ordersSection
 
     required property OrdersPageState controller
+    required property OrderHandlers handlers
     property bool isDark: false
 
     color: CrmTheme.background
@@ -35,6 +36,10 @@ Rectangle {
         sourceComponent: OrdersDashboard {
             controller: ordersSection.controller
             isDark: ordersSection.isDark
+            onCreateOrderRequested: ordersSection.handlers.startCreateOrder()
+            onOrderActivated: row => ordersSection.handlers.startOpenOrder(row)
+            onImportRequested: ordersSection.handlers.importOrders()
+            onExportRequested: ordersSection.handlers.exportOrders()
         }
     }
 }

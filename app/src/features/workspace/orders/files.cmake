@@ -2,7 +2,8 @@
 list(APPEND APP_SOURCES
     src/features/workspace/orders/orders_display.h src/features/workspace/orders/orders_display.cpp
     src/features/workspace/orders/orders_filter.h src/features/workspace/orders/orders_filter.cpp
-    src/features/workspace/orders/orders_list_model.h src/features/workspace/orders/orders_list_model.cpp)
+    src/features/workspace/orders/orders_list_model.h src/features/workspace/orders/orders_list_model.cpp
+    src/features/workspace/orders/order_handlers.h src/features/workspace/orders/order_handlers.cpp)
 list(APPEND APP_QML
     src/features/workspace/orders/OrdersSection.qml
     src/features/workspace/orders/OrdersDashboard.qml

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-
 namespace orders {
 
 QString statusLabel(QStringView status)

@@ -41,8 +41,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Replaces the rows; `now` decides which deadlines show as overdue.
+    // Replaces the rows with a reset (a new filter); `now` decides which deadlines show as
+    // overdue.
     void setOrders(QList<Order> orders, Instant now);
+    // Moves to `orders` by rows: removes the orders that are gone, inserts the new ones and
+    // reports the changed ones, matched by id, so views keep their scroll position and current
+    // row. Falls back to a reset when ids repeat or the kept orders changed their order.
+    void updateOrders(QList<Order> orders, Instant now);
+    // Another current time: only the overdue flags change.
+    void setNow(Instant now);
     const QList<Order> &orders() const { return m_orders; }
     // The order of a row, for the open handler.
     const Order *orderAt(int row) const;

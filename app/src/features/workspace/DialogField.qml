@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Velmora
+
+// The labelled text field of the workspace dialogs. It checks itself only when its dialog's
+// confirm button asks (validate()), never while the user types; the rule is DialogFieldRules.
+FocusScope {
+    id: field
+
+    property alias text: single.text
+    property string label
+    property string hint
+    // "text", "phone" or "decimal".
+    property string keyboardType: "text"
+    property int maxLines: 1
+    property int minimumLength: 0
+    property bool validateAmount: false
+    property string errorText
+
+    readonly property Item input: maxLines > 1 ? multi : single
+
+    // Enter in a one-line field.
+    signal submitted
+
+    function validate() {
+        errorText = DialogFieldRules.validate(text, minimumLength, validateAmount);
+        return errorText === "";
+    }
+
+    implicitWidth: 320
+    implicitHeight: maxLines > 1 ? multiBox.height + (errorText !== "" ? multiError.implicitHeight + 6 : 0) : single.implicitHeight
+    activeFocusOnTab: false
+    Accessible.name: label
+
+    readonly property int _hints: keyboardType === "phone" ? Qt.ImhDialableCharactersOnly
+                                : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+
+    CrmTextField {
+        id: single
+        visible: field.maxLines <= 1
+        enabled: field.enabled
+        focus: field.maxLines <= 1
+        width: field.width
+        label: field.label
+        placeholderText: field.hint
+        errorText: field.errorText
+        inputMethodHints: field._hints
+        onSubmitted: field.submitted()
+    }
+
+    // Several lines: the same box, taller, where Enter starts a new line. Its text follows the
+    // one-line field's, so `text` stays one property.
+    Rectangle {
+        id: multiBox
+        visible: field.maxLines > 1
+        width: field.width
+        height: Math.max(44, multi.lineHeight * field.maxLines + 2 * CrmTheme.fieldPaddingVertical + 4)
+        radius: CrmTheme.fieldRadius
+        color: CrmTheme.surface
+        border.width: multi.activeFocus ? 2 : 1
+        border.color: field.errorText !== "" ? CrmTheme.error : multi.activeFocus ? CrmTheme.primary : CrmTheme.outline
+        opacity: field.enabled ? 1 : 0.6
+
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            anchors.margins: 2
+            contentHeight: multi.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            T.TextArea {
+                id: multi
+                readonly property real lineHeight: fontMetrics.lineSpacing
+                width: flick.width
+                focus: field.maxLines > 1
+                enabled: field.enabled
+                text: single.text
+                onTextChanged: if (single.text !== text)
+                    single.text = text
+                leftPadding: CrmTheme.fieldPaddingHorizontal - 2
+                rightPadding: CrmTheme.fieldPaddingHorizontal - 2
+                topPadding: CrmTheme.fieldPaddingVertical + 2
+                bottomPadding: CrmTheme.fieldPaddingVertical
+                wrapMode: TextEdit.Wrap
+                color: CrmTheme.onSurface
+                selectionColor: Qt.alpha(CrmTheme.primary, 0.35)
+                selectedTextColor: CrmTheme.onSurface
+                placeholderText: field.hint
+                placeholderTextColor: CrmContextColors.crmMuted
+                font.family: CrmTheme.fontFamily
+                font.pixelSize: 14
+                selectByMouse: true
+                activeFocusOnTab: true
+                // Tab leaves the field instead of typing a tab.
+                KeyNavigation.priority: KeyNavigation.BeforeItem
+                Keys.onTabPressed: event => {
+                    const next = multi.nextItemInFocusChain(true);
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason);
+                }
+                Keys.onBacktabPressed: event => {
+                    const previous = multi.nextItemInFocusChain(false);
+                    if (previous)
+                        previous.forceActiveFocus(Qt.BacktabFocusReason);
+                }
+                Accessible.name: field.label
+                Accessible.description: field.errorText
+
+                FontMetrics {
+                    id: fontMetrics
+                    font: multi.font
+                }
+            }
+        }
+
+        // The label always sits on the box's top edge, over a patch that breaks the outline.
+        Rectangle {
+            x: CrmTheme.fieldPaddingHorizontal - 4
+            y: -height / 2
+            width: multiLabel.implicitWidth + 8
+            height: multiLabel.implicitHeight
+            color: CrmTheme.surface
+            visible: field.label !== ""
+            Text {
+                id: multiLabel
+                x: 4
+                text: field.label
+                font.family: CrmTheme.fontFamily
+                font.pixelSize: 12
+                color: field.errorText !== "" ? CrmTheme.error : multi.activeFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
+            }
+        }
+    }
+
+    Text {
+        id: multiError
+        visible: field.maxLines > 1 && field.errorText !== ""
+        y: multiBox.height + 5
+        x: CrmTheme.fieldPaddingHorizontal
+        width: field.width - 2 * CrmTheme.fieldPaddingHorizontal
+        text: field.errorText
+        wrapMode: Text.Wrap
+        font.family: CrmTheme.fontFamily
+        font.pixelSize: 12
+        color: CrmTheme.error
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// Opens the dialog of each request of the dialog host and answers the host when it closes.
+//
+// A dialog component is a Dialog with `property var inputs` (a JSON object held in a variant: read
+// it through its C++ state) and `signal finished(var result)` carrying the record (a JSON value
+// from its state). Closing it any other way (Escape, "Отмена", a tap outside) answers nothing.
+// Each section adds its kinds to `components`.
+Item {
+    id: router
+
+    required property QmlDialogHost host
+    property bool isDark: false
+
+    readonly property var components: ({
+        })
+
+    // The dialog on screen; for tests.
+    property Dialog current: null
+
+    function open(requestId, kind, inputs) {
+        const component = components[kind];
+        if (!component) {
+            console.warn("DialogRouter: no dialog for kind", kind);
+            host.dismiss(requestId);
+            return;
+        }
+        const dialog = component.createObject(Overlay.overlay, {
+            inputs: inputs
+        });
+        if (!dialog) {
+            console.warn("DialogRouter: dialog of kind", kind, "failed:", component.errorString());
+            host.dismiss(requestId);
+            return;
+        }
+        let answered = false;
+        dialog.finished.connect(result => {
+            if (answered)
+                return;
+            answered = true;
+            host.finish(requestId, result);
+            dialog.close();
+        });
+        dialog.closed.connect(() => {
+            if (!answered) {
+                answered = true;
+                host.dismiss(requestId);
+            }
+            if (router.current === dialog)
+                router.current = null;
+            dialog.destroy();
+        });
+        router.current = dialog;
+        dialog.open();
+    }
+
+    Connections {
+        target: router.host
+        function onOpenRequested(requestId, kind, inputs) {
+            router.open(requestId, kind, inputs);
+        }
+    }
+}

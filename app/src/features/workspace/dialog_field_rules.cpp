@@ -1,0 +1,21 @@
+#include "dialog_field_rules.h"
+
+#include "domain/money.h"
+
+std::optional<qint64> dialogAmountKopecks(QStringView text)
+{
+    const std::optional<double> roubles = parseRoubles(text);
+    if (!roubles || *roubles < 0)
+        return std::nullopt;
+    return roublesToKopecks(*roubles);
+}
+
+QString dialogFieldError(QStringView text, int minimumLength, bool validateAmount)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.size() < minimumLength)
+        return requiredFieldMessage;
+    if (validateAmount && !dialogAmountKopecks(trimmed))
+        return invalidAmountMessage;
+    return {};
+}

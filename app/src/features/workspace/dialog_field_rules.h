@@ -1,0 +1,36 @@
+#pragma once
+
+// The check every labelled dialog field runs when its dialog's confirm button is pressed.
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+inline const QString requiredFieldMessage = QStringLiteral("Обязательное поле");
+inline const QString invalidAmountMessage = QStringLiteral("Укажите корректную сумму");
+
+// "" when the field is valid. The text is trimmed; shorter than minimumLength gives
+// "Обязательное поле". An amount field then needs a decimal number ("," read as ".") that is not
+// below 0; texts for infinity or not-a-number, and amounts whose kopecks do not fit 64 bits, are
+// refused too: a record can only hold whole kopecks.
+QString dialogFieldError(QStringView text, int minimumLength, bool validateAmount);
+
+// The kopecks of an amount that passes the amount check; nothing for any other text.
+std::optional<qint64> dialogAmountKopecks(QStringView text);
+
+class DialogFieldRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString validate(const QString &text, int minimumLength, bool validateAmount)
+    {
+        return dialogFieldError(text, minimumLength, validateAmount);
+    }
+};
