@@ -433,6 +433,26 @@ private slots:
         QCoro::waitFor(std::move(waiter));
     }
 
+    // The counts follow the clock whenever the page rebuilds, not only when a workspace arrives.
+    void overdueCountFollowsTheClock()
+    {
+        const QByteArray deadline =
+            formatIsoTimestamp(currentInstant() + std::chrono::milliseconds(1500)).toUtf8();
+        QByteArray order = orderJson(1, "2025-01-01T10:00:00Z", "in_progress");
+        order.replace(QByteArray("\"deadlineAt\":null"), "\"deadlineAt\":\"" + deadline + "\"");
+        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({order})));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->overdueCount(), 0);
+        QTest::qWait(1700);
+        state->setSection(QStringLiteral("Склад"));
+        QCOMPARE(state->overdueCount(), 1);
+        QVERIFY(state->ordersModel()
+                    ->data(state->ordersModel()->index(0), OrdersListModel::OverdueRole)
+                    .toBool());
+    }
+
     void noticesWaitTheirTurn()
     {
         OrdersPageState state;

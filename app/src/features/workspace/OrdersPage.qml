@@ -47,6 +47,13 @@ Item {
         onActivated: pageState.reload()
     }
 
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: pageState.section === "Заказы" && pageState.hasWorkspace
+        onActivated: if (sectionLoader.item && sectionLoader.item.focusSearch)
+            sectionLoader.item.focusSearch()
+    }
+
     CrmShell {
         id: shell
         anchors.fill: parent
@@ -61,6 +68,7 @@ Item {
         onSignOut: pageState.requestSignOut()
         onChangeSection: title => pageState.section = title
         body: Loader {
+            id: sectionLoader
             sourceComponent: pageState.section === "Заказы" ? ordersSection : otherSection
         }
     }

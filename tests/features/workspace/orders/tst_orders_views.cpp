@@ -2,6 +2,7 @@
 // server serving generated workspaces.
 
 #include "core/api/crm_api.h"
+#include "domain/order_record.h"
 #include "loopback_server.h"
 #include "ui/crm_theme.h"
 #include "workspace_generator.h"
@@ -25,17 +26,49 @@ public:
         options.orders = orders;
         options.readOnly = readOnly;
         auto server = std::make_unique<loopback::Server>();
-        server->on("GET", "/api/v1/workspace",
-                   loopback::Response::json(testsupport::generateWorkspaceBytes(options)));
+        const json::Object document = testsupport::generateWorkspaceDocument(options);
+        server->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(document)));
         server->on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
         server->on("GET", "/api/team", loopback::Response::json("{}"));
         auto *api = new CrmApi(server->baseUrl(), this);
-        m_servers.push_back(std::move(server));
+        m_servers.push_back({std::move(server), document, api});
         return api;
     }
 
+    // The next load of `api`'s workspace brings one order more, created after all the others,
+    // as if another user had just saved it. Its id is returned.
+    Q_INVOKABLE QString addNewestOrder(CrmApi *api)
+    {
+        for (Served &served : m_servers) {
+            if (served.api != api)
+                continue;
+            const json::Object snapshot = served.document[u"snapshot"].toObject();
+            const json::Array orders = snapshot[u"orders"].toArray();
+            NewOrderRecord input;
+            input.moment = currentInstant();
+            input.idSuffix = QStringLiteral("added-%1").arg(orders.size());
+            input.number = 1'000'000 + orders.size();
+            input.clientName = QStringLiteral("Новый клиент");
+            input.clientPhone = QStringLiteral("+79990000000");
+            input.device = QStringLiteral("Pixel");
+            input.malfunction = QStringLiteral("Экран");
+            const json::Object record = buildOrderRecord(input);
+            served.document =
+                served.document.inserted(u"snapshot", snapshot.inserted(u"orders", orders.prepended(record)));
+            served.server->on("GET", "/api/v1/workspace",
+                              loopback::Response::json(json::serialize(served.document)));
+            return record[u"id"].toString();
+        }
+        return {};
+    }
+
 private:
-    std::vector<std::unique_ptr<loopback::Server>> m_servers;
+    struct Served {
+        std::unique_ptr<loopback::Server> server;
+        json::Object document;
+        CrmApi *api;
+    };
+    std::vector<Served> m_servers;
 };
 
 class Setup : public QObject {

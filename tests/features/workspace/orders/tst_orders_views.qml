@@ -140,4 +140,79 @@ TestCase {
         compare(findChild(page, "statusFilter").currentIndex, 1);
         compare(page.controller.quickFilter, OrdersPageState.Unpaid);
     }
+
+    // Tab reaches the rows from the panel; arrows, page keys, Home and End move; Enter opens.
+    function test_keyboardWalksTheRows() {
+        const holder = loadedDashboard(200, false, 1300);
+        const list = holder.dashboard;
+        openSpy.target = list;
+        openSpy.clear();
+        const search = findChild(list, "ordersSearch");
+        search.forceActiveFocus();
+        let tabs = 0;
+        while (!(testCase.Window.activeFocusItem && testCase.Window.activeFocusItem.objectName === "orderRowFocus") && tabs < 30) {
+            keyClick(Qt.Key_Tab);
+            ++tabs;
+        }
+        const focused = () => testCase.Window.activeFocusItem;
+        compare(focused().objectName, "orderRowFocus", "Tab never reached a row");
+        compare(focused().index, 0);
+        keyClick(Qt.Key_Down);
+        compare(focused().index, 1);
+        keyClick(Qt.Key_End);
+        compare(focused().index, 199);
+        keyClick(Qt.Key_Down);
+        compare(focused().index, 199);
+        keyClick(Qt.Key_Home);
+        compare(focused().index, 0);
+        keyClick(Qt.Key_PageDown);
+        compare(focused().index, list.rowsPerPage);
+        keyClick(Qt.Key_Up);
+        const chosen = focused().index;
+        keyClick(Qt.Key_Return);
+        compare(openSpy.count, 1);
+        compare(openSpy.signalArguments[0][0], chosen);
+    }
+
+    // Ctrl+F puts the cursor into the orders search, and typing there filters the list without
+    // taking the focus away.
+    function test_ctrlFFocusesTheSearch() {
+        const page = createTemporaryObject(pageComponent, testCase, {
+            api: fixture.serve(60, false),
+            userName: "Анна",
+            userEmail: "anna@example.ru",
+            width: 1400,
+            height: 900
+        });
+        tryVerify(() => page.controller.hasWorkspace, 30000);
+        waitForRendering(page);
+        keySequence("Ctrl+F");
+        const search = findChild(page, "ordersSearch");
+        tryVerify(() => search.activeFocus);
+        keyClick("1");
+        keyClick("2");
+        compare(search.text, "12");
+        compare(page.controller.searchController.text, "12");
+        verify(search.activeFocus, "the search lost the focus while typing");
+    }
+
+    // A reload that brings a new order keeps the user's place deep in the list and the focused row.
+    function test_reloadKeepsThePlace() {
+        const holder = loadedDashboard(400, false, 1300);
+        const list = holder.dashboard;
+        list.focusRow(250);
+        waitForRendering(list);
+        const focusedBefore = testCase.Window.activeFocusItem;
+        compare(focusedBefore.index, 250);
+        const idBefore = focusedBefore.orderId;
+        const yOnScreen = focusedBefore.mapToItem(list, 0, 0).y;
+        fixture.addNewestOrder(holder.pageState.api);
+        holder.pageState.reload();
+        tryVerify(() => holder.pageState.totalOrders === 401 && !holder.pageState.loading, 30000);
+        waitForRendering(list);
+        const focusedAfter = testCase.Window.activeFocusItem;
+        compare(focusedAfter.orderId, idBefore);
+        compare(focusedAfter.index, 251);
+        compare(focusedAfter.mapToItem(list, 0, 0).y, yOnScreen);
+    }
 }

@@ -13,6 +13,24 @@ ListView {
     required property OrdersPageState controller
     property bool isDark: false
 
+    // Moves the keyboard focus to row `index` (clamped), scrolling it into view.
+    function focusRow(index) {
+        if (count === 0)
+            return;
+        const target = Math.max(0, Math.min(count - 1, index));
+        positionViewAtIndex(target, ListView.Contain);
+        const item = itemAtIndex(target);
+        if (item)
+            item.forceActiveFocus(Qt.TabFocusReason);
+    }
+    function focusSearch() {
+        positionViewAtBeginning();
+        if (headerItem)
+            headerItem.focusSearch();
+    }
+    // How many rows a page key moves: the rows that fit on screen.
+    readonly property int rowsPerPage: Math.max(1, Math.floor(height / (tableMode ? 58 : 120)) - 1)
+
     // The user's requests; the orders section's handlers answer them.
     signal createOrderRequested
     signal orderActivated(int row)
@@ -37,6 +55,9 @@ ListView {
     reuseItems: true
     boundsBehavior: Flickable.DragOverBounds
     keyNavigationEnabled: false
+    // No current item: the view would hand it the focus on every reset or insert, taking it from
+    // the search field or from the row the keyboard is on. Rows take the focus themselves.
+    currentIndex: -1
     ScrollBar.vertical: ScrollBar {}
 
     // Pulling the page down past its top reloads.
@@ -51,6 +72,9 @@ ListView {
     }
 
     header: Item {
+        function focusSearch() {
+            panelTop.focusSearch();
+        }
         width: page.width
         height: headerColumn.implicitHeight + 20
         onHeightChanged: if (!page.userScrolled)
@@ -98,6 +122,7 @@ ListView {
             }
 
             OrdersPanelTop {
+                id: panelTop
                 Layout.fillWidth: true
                 controller: page.controller
                 onImportRequested: page.importRequested()
@@ -113,6 +138,7 @@ ListView {
         id: row
 
         required property int index
+        required property string orderId
         required property int number
         required property string status
         required property string statusLabel
@@ -131,6 +157,30 @@ ListView {
 
         width: page.width
         height: page.tableMode ? 58 : card.implicitHeight + 10
+
+        // Every row is a keyboard stop: arrows and page keys move, Enter or Space opens.
+        objectName: "orderRowFocus"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.ListItem
+        Accessible.name: "Заказ №" + row.number + ", " + row.clientName + ", " + row.device
+        Keys.onReturnPressed: page.orderActivated(row.index)
+        Keys.onEnterPressed: page.orderActivated(row.index)
+        Keys.onSpacePressed: page.orderActivated(row.index)
+        Keys.onUpPressed: page.focusRow(row.index - 1)
+        Keys.onDownPressed: page.focusRow(row.index + 1)
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_PageUp)
+                page.focusRow(row.index - page.rowsPerPage);
+            else if (event.key === Qt.Key_PageDown)
+                page.focusRow(row.index + page.rowsPerPage);
+            else if (event.key === Qt.Key_Home)
+                page.focusRow(0);
+            else if (event.key === Qt.Key_End)
+                page.focusRow(page.count - 1);
+            else
+                return;
+            event.accepted = true;
+        }
 
         PanelSides {
             x: page.panelX
@@ -159,6 +209,19 @@ ListView {
             order: row
             isDark: page.isDark
             onActivated: page.orderActivated(row.index)
+        }
+
+        // The focus ring of the keyboard's row.
+        Rectangle {
+            visible: row.activeFocus
+            x: page.tableMode ? page.panelX + 2 : page.panelX + 10
+            width: page.tableMode ? page.panelWidth - 4 : page.panelWidth - 20
+            y: page.tableMode ? 1 : 0
+            height: page.tableMode ? parent.height - 2 : card.height
+            color: "transparent"
+            radius: page.tableMode ? 4 : CrmTheme.cardRadius
+            border.width: 2
+            border.color: CrmTheme.primary
         }
     }
 

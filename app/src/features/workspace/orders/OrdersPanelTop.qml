@@ -12,6 +12,11 @@ Rectangle {
 
     signal importRequested
     signal exportRequested
+
+    function focusSearch() {
+        searchField.forceActiveFocus(Qt.ShortcutFocusReason);
+        searchField.selectAll();
+    }
     property bool tableMode: true
     property real tableX: 0
     property real tableWidth: 1120
@@ -93,6 +98,7 @@ Rectangle {
                 }
             }
             CrmTextField {
+                id: searchField
                 objectName: "ordersSearch"
                 Layout.preferredWidth: panelTop.oneRow ? 280 : -1
                 Layout.fillWidth: !panelTop.oneRow

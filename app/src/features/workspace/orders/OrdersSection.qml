@@ -30,7 +30,13 @@ Rectangle {
         onRetry: ordersSection.controller.reload()
     }
 
+    function focusSearch() {
+        if (dashboard.item)
+            dashboard.item.focusSearch();
+    }
+
     Loader {
+        id: dashboard
         anchors.fill: parent
         active: ordersSection.controller.hasWorkspace
         sourceComponent: OrdersDashboard {
