@@ -18,7 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickView>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QThread>
 
@@ -84,29 +84,49 @@ void pause(int milliseconds)
     }
 }
 
+// Scenes are shown in the app's own themed window, so pop-ups, tooltips and dialog backdrops
+// look as they do in the app.
+constexpr char frameQml[] = R"(
+import QtQuick
+import Velmora
+CrmApplicationWindow {
+    readonly property Item scene: loader.item
+    function load(url, properties) { loader.setSource(url, properties) }
+    Loader { id: loader; anchors.fill: parent }
+}
+)";
+
 bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out)
 {
     auto *theme = engine.singletonInstance<CrmTheme *>(qmlTypeId("Velmora", 1, 0, "CrmTheme"));
     theme->setTransitionDuration(0);
     theme->setIsDark(scene.dark);
 
-    QQuickView view(&engine, nullptr);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setInitialProperties(
-        {{QStringLiteral("api"), QVariant::fromValue(&api)}, {QStringLiteral("isDark"), scene.dark}});
-    view.resize(scene.width, scene.height);
-    view.setSource(QUrl::fromLocalFile(scenesDir() + u'/' + QLatin1String(scene.qml)));
-    if (view.status() != QQuickView::Ready) {
-        for (const auto &error : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    QQmlComponent frame(&engine);
+    frame.setData(frameQml, QUrl());
+    std::unique_ptr<QObject> created(
+        frame.createWithInitialProperties({{QStringLiteral("isDark"), scene.dark}}));
+    auto *window = qobject_cast<QQuickWindow *>(created.get());
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(frame.errorString()));
         return false;
     }
-    view.show();
+    window->resize(scene.width, scene.height);
+    const QVariant url = QUrl::fromLocalFile(scenesDir() + u'/' + QLatin1String(scene.qml));
+    const QVariant properties = QVariantMap{{QStringLiteral("api"), QVariant::fromValue(&api)},
+                                            {QStringLiteral("isDark"), scene.dark}};
+    QMetaObject::invokeMethod(window, "load", Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
+    QObject *root = window->property("scene").value<QObject *>();
+    if (!root) {
+        std::fprintf(stderr, "%s: the scene did not load\n", scene.file);
+        return false;
+    }
+    window->show();
     // Keep the pointer off the window, or whatever lies under it shows its hover look.
-    QCursor::setPos(view.screen(), view.screen()->geometry().bottomRight());
+    QCursor::setPos(window->screen(), window->screen()->geometry().bottomRight());
     QElapsedTimer timer;
     timer.start();
-    while (!view.rootObject()->property("ready").toBool()) {
+    while (!root->property("ready").toBool()) {
         if (timer.elapsed() > 15000) {
             std::fprintf(stderr, "%s: the scene never became ready\n", scene.file);
             return false;
@@ -115,7 +135,7 @@ bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out
     }
     // Let pop-up transitions and the first frames settle.
     pause(700);
-    const QImage image = view.grabWindow();
+    const QImage image = window->grabWindow();
     const QString path = out.filePath(QLatin1String(scene.file));
     if (image.isNull() || !image.save(path)) {
         std::fprintf(stderr, "%s: cannot grab or write\n", scene.file);

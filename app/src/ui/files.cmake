@@ -6,6 +6,7 @@ list(APPEND APP_SOURCES
 set_source_files_properties(src/ui/CrmIcons.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND APP_QML
     src/ui/BrandMark.qml
+    src/ui/CrmApplicationWindow.qml
     src/ui/CrmButton.qml
     src/ui/CrmCard.qml
     src/ui/CrmChip.qml
