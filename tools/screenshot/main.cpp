@@ -38,6 +38,8 @@ struct Scene {
     int height;
     bool dark;
     Backend backend = Backend::Auth;
+    // The workspace section to show, for the scenes of one section.
+    const char *section = nullptr;
 };
 
 const Scene scenes[] = {
@@ -65,7 +67,62 @@ const Scene scenes[] = {
     {"dashboard-readonly-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::ReadOnly},
     {"dashboard-error-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Failing},
     {"dashboard-empty-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Empty},
+    {"section-booking-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace,
+     "Онлайн-запись"},
+    {"section-booking-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace,
+     "Онлайн-запись"},
+    {"section-clients-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace, "Клиенты"},
+    {"section-clients-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace, "Клиенты"},
+    {"section-payments-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace,
+     "Кассы и платежи"},
+    {"section-payments-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace,
+     "Кассы и платежи"},
+    {"section-stock-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace, "Склад"},
+    {"section-stock-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace, "Склад"},
+    {"section-reports-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace, "Отчёты"},
+    {"section-reports-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace, "Отчёты"},
+    {"section-spreadsheets-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace,
+     "Таблицы"},
+    {"section-spreadsheets-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace, "Таблицы"},
+    {"section-team-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace,
+     "Команда и филиалы"},
+    {"section-team-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace,
+     "Команда и филиалы"},
+    {"section-settings-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace, "Настройки"},
+    {"section-settings-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace, "Настройки"},
+    {"section-fallback-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace, "Прочее"},
+    {"section-fallback-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace, "Прочее"},
+    {"section-settings-light-800x900.png", "Section.qml", 800, 900, false, Backend::Workspace, "Настройки"},
+    {"section-team-dark-800x900.png", "Section.qml", 800, 900, true, Backend::Workspace, "Команда и филиалы"},
+    {"section-settings-readonly-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::ReadOnly,
+     "Настройки"},
+    {"section-error-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Failing, "Клиенты"},
+    {"profile-dialog-light-1440x900.png", "ProfileDialog.qml", 1440, 900, false, Backend::Workspace,
+     "Настройки"},
+    {"profile-dialog-dark-1440x900.png", "ProfileDialog.qml", 1440, 900, true, Backend::Workspace,
+     "Настройки"},
+    {"profile-dialog-light-800x600.png", "ProfileDialog.qml", 800, 600, false, Backend::Workspace,
+     "Настройки"},
 };
+
+// The side lists of the workspace scenes: a few booking requests and a small team.
+constexpr char sampleAppointments[] =
+    "{\"appointments\":["
+    "{\"id\":\"a1\",\"clientName\":\"Ольга Киселёва\",\"date\":\"2025-03-03\",\"time\":\"10:30\","
+    "\"serviceName\":\"Диагностика ноутбука\",\"status\":\"new\",\"isRead\":false},"
+    "{\"id\":\"a2\",\"clientName\":\"Пётр Орлов\",\"date\":\"2025-03-03\",\"time\":\"14:00\","
+    "\"serviceName\":\"Замена экрана\",\"status\":\"confirmed\",\"isRead\":true},"
+    "{\"id\":\"a3\",\"name\":\"Мария\",\"date\":\"2025-03-04\",\"status\":\"completed\",\"isRead\":true}]}";
+constexpr char sampleTeam[] =
+    "{\"members\":["
+    "{\"id\":\"m1\",\"name\":\"Анна Смирнова\",\"email\":\"anna.smirnova@velmora.ru\",\"role\":\"owner\","
+    "\"active\":true},"
+    "{\"id\":\"m2\",\"name\":\"Игорь Белов\",\"email\":\"igor@velmora.ru\",\"role\":\"technician\","
+    "\"active\":true},"
+    "{\"id\":\"m3\",\"name\":\"Светлана Котова\",\"email\":\"sveta@velmora.ru\",\"role\":\"cashier\","
+    "\"active\":false}],"
+    "\"branches\":[{\"id\":\"b1\",\"name\":\"Центральный\",\"address\":\"ул. Ленина, 12\"}],"
+    "\"invitations\":[{\"email\":\"new.master@velmora.ru\",\"role\":\"technician\"}]}";
 
 // VELMORA_SCENES points at another folder of scenes, for trying one out without rebuilding.
 QString scenesDir()
@@ -113,9 +170,11 @@ bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out
     }
     window->resize(scene.width, scene.height);
     const QVariant url = QUrl::fromLocalFile(scenesDir() + u'/' + QLatin1String(scene.qml));
-    const QVariant properties = QVariantMap{{QStringLiteral("api"), QVariant::fromValue(&api)},
-                                            {QStringLiteral("isDark"), scene.dark}};
-    QMetaObject::invokeMethod(window, "load", Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
+    QVariantMap properties{{QStringLiteral("api"), QVariant::fromValue(&api)},
+                           {QStringLiteral("isDark"), scene.dark}};
+    if (scene.section)
+        properties.insert(QStringLiteral("section"), QString::fromUtf8(scene.section));
+    QMetaObject::invokeMethod(window, "load", Q_ARG(QVariant, url), Q_ARG(QVariant, QVariant(properties)));
     QObject *root = window->property("scene").value<QObject *>();
     if (!root) {
         std::fprintf(stderr, "%s: the scene did not load\n", scene.file);
@@ -195,8 +254,8 @@ int main(int argc, char **argv)
                             backend == Backend::Failing
                                 ? loopback::Response::json(503, R"({"message":"Сервер временно недоступен"})")
                                 : loopback::Response::json(testsupport::generateWorkspaceBytes(options)));
-        workspaceServer->on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
-        workspaceServer->on("GET", "/api/team", loopback::Response::json("{}"));
+        workspaceServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        workspaceServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
         workspaceApis[backend] = std::make_unique<CrmApi>(workspaceServer->baseUrl());
         workspaceServers[backend] = std::move(workspaceServer);
     }

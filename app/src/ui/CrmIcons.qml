@@ -15,6 +15,7 @@ QtObject {
     readonly property string group: "\uf233"           // groups
     readonly property string gear: "\ue8b8"            // settings
     readonly property string moreHoriz: "\ue5d3"       // more_horiz
+    readonly property string dashboard: "\ue871"
     readonly property string tune: "\ue429"
     readonly property string logout: "\ue9ba"
     readonly property string menu: "\ue5d2"
@@ -62,4 +63,5 @@ QtObject {
     readonly property string wallet: "\ue850"          // account_balance_wallet
     readonly property string systemUpdate: "\ue62a"
     readonly property string close: "\ue5cd"
+    readonly property string eventAvailable: "\ue614" // calendar with a check mark
 }

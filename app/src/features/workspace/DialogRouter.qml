@@ -15,7 +15,13 @@ Item {
     property bool isDark: false
 
     readonly property var components: ({
+            [DialogKind.OrganizationProfile]: organizationProfileDialog
         })
+
+    Component {
+        id: organizationProfileDialog
+        OrganizationProfileDialog {}
+    }
 
     // The dialog on screen; for tests.
     property Dialog current: null

@@ -40,6 +40,11 @@ Item {
         page: pageState
     }
 
+    OverviewHandlers {
+        id: sectionHandlers
+        page: pageState
+    }
+
     Component.onCompleted: pageState.reload()
 
     Shortcut {
@@ -86,16 +91,10 @@ Item {
     Component {
         id: otherSection
 
-        // The other sections arrive with their own changes; until then their frame says so.
-        Rectangle {
-            color: CrmTheme.background
-            Label {
-                anchors.centerIn: parent
-                text: pageState.section
-                font.pixelSize: 22
-                font.bold: true
-                color: CrmContextColors.crmMuted
-            }
+        SectionOverview {
+            controller: pageState
+            overviewHandlers: sectionHandlers
+            isDark: page.isDark
         }
     }
 

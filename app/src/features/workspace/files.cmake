@@ -4,12 +4,15 @@ list(APPEND APP_SOURCES
     src/features/workspace/dialog_host.h src/features/workspace/dialog_host.cpp
     src/features/workspace/dialog_field_rules.h src/features/workspace/dialog_field_rules.cpp
     src/features/workspace/notice_queue.h src/features/workspace/notice_queue.cpp
-    src/features/workspace/orders_page_state.h src/features/workspace/orders_page_state.cpp)
+    src/features/workspace/orders_page_state.h src/features/workspace/orders_page_state.cpp
+    src/features/workspace/section_overview.h src/features/workspace/section_overview.cpp
+    src/features/workspace/section_builder.h src/features/workspace/section_builder.cpp)
 list(APPEND APP_QML
     src/features/workspace/OrdersPage.qml
     src/features/workspace/DialogRouter.qml
     src/features/workspace/FormDialog.qml
     src/features/workspace/DialogField.qml
     src/features/workspace/ErrorState.qml
+    src/features/workspace/SectionOverview.qml
     src/features/workspace/StateStrip.qml
     src/features/workspace/NoticeBar.qml)

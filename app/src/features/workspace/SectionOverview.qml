@@ -1,0 +1,365 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// Every section other than "Заказы": a spinner until the first workspace arrives, the error view
+// when it never did, otherwise one scrolling page: the heading, the actions, the metric tiles and
+// a card of rows. The rows are the list's delegates, so only those on screen exist as items.
+// Not a bound component file: Qt 6.4 refuses to create a ListView's header and footer from one.
+Rectangle {
+    id: view
+
+    required property OrdersPageState controller
+    property OverviewHandlers overviewHandlers
+    property bool isDark: false
+
+    color: CrmTheme.background
+
+    SectionOverviewState {
+        id: sectionState
+        page: view.controller
+        overviewHandlers: view.overviewHandlers
+        isDark: view.isDark
+    }
+
+    CrmSpinner {
+        objectName: "sectionSpinner"
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        lineWidth: 3
+        color: CrmTheme.primary
+        visible: sectionState.phase === SectionOverviewState.Loading
+    }
+
+    ErrorState {
+        objectName: "sectionError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: sectionState.phase === SectionOverviewState.Failed
+        message: sectionState.errorMessage
+        onRetry: sectionState.retry()
+    }
+
+    ListView {
+        id: page
+
+        // Moves the keyboard focus to the nearest tappable row from `from` in direction `step`.
+        function focusRow(from, step) {
+            const target = sectionState.nextTappableRow(from, step);
+            if (target < 0)
+                return;
+            positionViewAtIndex(target, ListView.Contain);
+            const item = itemAtIndex(target);
+            if (item)
+                item.forceActiveFocus(Qt.TabFocusReason);
+        }
+
+        readonly property real sidePadding: width >= 760 ? 24 : 12
+        readonly property real columnWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1200))
+        readonly property real columnX: (width - columnWidth) / 2
+        readonly property int rowHeight: 64
+        // Another section starts at its top.
+        readonly property string sectionTitle: sectionState.title
+        onSectionTitleChanged: positionViewAtBeginning()
+
+        objectName: "sectionList"
+        anchors.fill: parent
+        visible: sectionState.phase === SectionOverviewState.Ready
+        clip: true
+        model: sectionState.rows
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false
+        // No current item: the view would hand it the focus on every change of the rows.
+        currentIndex: -1
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Item {
+            width: page.width
+            height: headerColumn.implicitHeight + 20
+
+            Column {
+                id: headerColumn
+                x: page.columnX
+                y: 20
+                width: page.columnWidth
+                spacing: 20
+
+                Row {
+                    width: parent.width
+                    spacing: 16
+
+                    Rectangle {
+                        width: 52
+                        height: 52
+                        radius: 14
+                        color: CrmTheme.primaryContainer
+                        CrmIcon {
+                            anchors.centerIn: parent
+                            icon: sectionState.icon
+                            size: 28
+                            color: CrmTheme.primary
+                        }
+                    }
+                    Column {
+                        width: parent.width - 68
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        Label {
+                            objectName: "sectionTitle"
+                            width: parent.width
+                            text: sectionState.title
+                            elide: Text.ElideRight
+                            font.pixelSize: 28
+                            font.bold: true
+                            color: CrmTheme.onSurface
+                            Accessible.role: Accessible.Heading
+                        }
+                        Label {
+                            objectName: "sectionSubtitle"
+                            width: parent.width
+                            text: sectionState.subtitle
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            color: CrmContextColors.crmMuted
+                        }
+                    }
+                }
+
+                Flow {
+                    width: parent.width
+                    spacing: 10
+                    visible: sectionState.actions.count > 0
+
+                    Repeater {
+                        model: sectionState.actions
+
+                        CrmButton {
+                            id: actionButton
+                            required property int index
+                            required property string label
+                            required property string actionIcon
+                            required property bool actionEnabled
+
+                            objectName: "sectionAction"
+                            text: label
+                            iconName: actionIcon
+                            enabled: actionEnabled
+                            activeFocusOnTab: true
+                            onClicked: sectionState.triggerAction(index)
+                            Keys.onReturnPressed: sectionState.triggerAction(index)
+                            Keys.onEnterPressed: sectionState.triggerAction(index)
+                        }
+                    }
+                }
+
+                Flow {
+                    width: parent.width
+                    spacing: 12
+                    visible: sectionState.metrics.count > 0
+
+                    Repeater {
+                        model: sectionState.metrics
+
+                        CrmCard {
+                            id: tile
+                            required property string label
+                            required property string caption
+                            required property string value
+
+                            objectName: "sectionMetric"
+                            width: 210
+                            height: 86
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: label + ": " + value
+
+                            Column {
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.margins: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 6
+                                Label {
+                                    width: parent.width
+                                    text: tile.caption
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 10
+                                    font.bold: true
+                                    font.letterSpacing: 0.6
+                                    color: CrmContextColors.crmMuted
+                                }
+                                Label {
+                                    width: parent.width
+                                    text: tile.value
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 24
+                                    font.bold: true
+                                    color: CrmTheme.onSurface
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // No rows: the whole card with the empty text. Otherwise only its rounded top;
+                // the rows draw its sides and the footer its bottom.
+                CrmCard {
+                    objectName: "sectionEmpty"
+                    width: parent.width
+                    height: 120
+                    visible: sectionState.rows.count === 0
+                    Label {
+                        anchors.centerIn: parent
+                        width: parent.width - 32
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: sectionState.emptyText
+                        font.pixelSize: 14
+                        color: CrmContextColors.crmMuted
+                    }
+                }
+            }
+            Item {
+                x: page.columnX
+                y: parent.height - height
+                width: page.columnWidth
+                height: CrmTheme.cardRadius
+                clip: true
+                visible: sectionState.rows.count > 0
+                CrmCard {
+                    width: parent.width
+                    height: parent.height * 2 + 2
+                }
+            }
+        }
+
+        delegate: Item {
+            id: row
+
+            required property int index
+            required property string title
+            required property string subtitle
+            required property string icon
+            required property bool tappable
+
+            objectName: "sectionRow"
+            width: page.width
+            height: page.rowHeight
+            activeFocusOnTab: tappable
+            Accessible.role: tappable ? Accessible.Button : Accessible.ListItem
+            Accessible.name: title + ", " + subtitle
+            Keys.onReturnPressed: sectionState.activateRow(index)
+            Keys.onEnterPressed: sectionState.activateRow(index)
+            Keys.onSpacePressed: sectionState.activateRow(index)
+            Keys.onUpPressed: page.focusRow(index, -1)
+            Keys.onDownPressed: page.focusRow(index, 1)
+
+            // The card's surface and its left and right edges behind this row.
+            Rectangle {
+                x: page.columnX
+                width: page.columnWidth
+                height: parent.height
+                color: CrmTheme.surface
+
+                Rectangle {
+                    width: 1
+                    height: parent.height
+                    color: CrmTheme.outline
+                }
+                Rectangle {
+                    x: parent.width - 1
+                    width: 1
+                    height: parent.height
+                    color: CrmTheme.outline
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    color: CrmTheme.onSurface
+                    opacity: tap.pressed ? 0.08 : tap.containsMouse && row.tappable ? 0.04 : 0
+                }
+
+                CrmIcon {
+                    x: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: row.icon
+                    size: 24
+                    color: CrmTheme.primary
+                }
+                Column {
+                    x: 58
+                    width: parent.width - x - (row.tappable ? 48 : 18)
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    Label {
+                        width: parent.width
+                        text: row.title
+                        elide: Text.ElideRight
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: CrmTheme.onSurface
+                    }
+                    Label {
+                        width: parent.width
+                        text: row.subtitle
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: CrmContextColors.crmMuted
+                    }
+                }
+                CrmIcon {
+                    objectName: "rowChevron"
+                    x: parent.width - width - 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.tappable
+                    icon: "chevronRight"
+                    size: 22
+                    color: CrmTheme.onSurfaceVariant
+                }
+                CrmDivider {
+                    objectName: "rowDivider"
+                    x: 16
+                    y: parent.height - 1
+                    width: parent.width - 32
+                    visible: row.index < page.count - 1
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    radius: 4
+                    color: "transparent"
+                    border.width: 2
+                    border.color: CrmTheme.primary
+                    visible: row.activeFocus
+                }
+                MouseArea {
+                    id: tap
+                    anchors.fill: parent
+                    enabled: row.tappable
+                    hoverEnabled: true
+                    cursorShape: row.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: sectionState.activateRow(row.index)
+                }
+            }
+        }
+
+        footer: Item {
+            width: page.width
+            height: (page.count > 0 ? CrmTheme.cardRadius : 0) + 32
+            Item {
+                x: page.columnX
+                width: page.columnWidth
+                height: CrmTheme.cardRadius
+                clip: true
+                visible: page.count > 0
+                CrmCard {
+                    y: -height + parent.height
+                    width: parent.width
+                    height: parent.height * 2 + 2
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#include "overview_sections.h"
+
+#include "domain/order_status.h"
+#include "features/workspace/orders/orders_display.h"
+#include "features/workspace/orders_page_state.h"
+#include "organization_profile.h"
+
+#include <QSet>
+
+#include <utility>
+
+namespace overview {
+
+SectionView clientsSection(const Workspace &workspace)
+{
+    SectionView view;
+    view.icon = QStringLiteral("addressBook");
+    view.subtitle = QStringLiteral("Клиенты, собранные из заказов");
+    view.emptyText = QStringLiteral("Клиенты появятся после создания первого заказа");
+
+    QSet<QStringView> seen;
+    for (const Order &order : workspace.orders()) {
+        if (seen.contains(order.clientPhone()))
+            continue;
+        seen.insert(order.clientPhone());
+        view.rows.append(
+            {order.clientName().toString(), order.clientPhone().toString(), QStringLiteral("person"), {}});
+    }
+    view.metrics = {{QStringLiteral("Клиентов"), QString::number(view.rows.size())},
+                    {QStringLiteral("Заказов"), QString::number(workspace.orders().size())}};
+    return view;
+}
+
+SectionView reportsSection(const Workspace &workspace)
+{
+    SectionView view;
+    view.icon = QStringLiteral("barChart");
+    view.subtitle = QStringLiteral("Текущие показатели сервиса");
+    view.emptyText = QStringLiteral("Данных для отчёта пока нет");
+
+    std::array<qsizetype, orderStatuses.size()> counts{};
+    qsizetype active = 0;
+    qint64 received = 0;
+    for (const Order &order : workspace.orders()) {
+        for (std::size_t i = 0; i < orderStatuses.size(); ++i) {
+            if (orderStatuses[i].code == order.status()) {
+                ++counts[i];
+                active += orderStatuses[i].active;
+                break;
+            }
+        }
+        received += order.paidKopecks();
+    }
+    view.metrics = {{QStringLiteral("Все заказы"), QString::number(workspace.orders().size())},
+                    {QStringLiteral("Активные"), QString::number(active)},
+                    {QStringLiteral("Получено"), orders::formatMoney(received)}};
+    for (std::size_t i = 0; i < orderStatuses.size(); ++i) {
+        // The same ending for every number, one included.
+        view.rows.append({orderStatuses[i].label.toString(),
+                          QString::number(counts[i]) + QStringLiteral(" заказов"),
+                          QStringLiteral("analytics"),
+                          {}});
+    }
+    return view;
+}
+
+SectionView settingsSection(const Workspace &workspace, bool isDark, std::function<void()> editProfile)
+{
+    SectionView view;
+    view.icon = QStringLiteral("gear");
+    view.subtitle = QStringLiteral("Профиль организации");
+    view.metrics = {{QStringLiteral("Версия данных"), QString::number(workspace.version())},
+                    {QStringLiteral("Тема"), isDark ? QStringLiteral("Тёмная") : QStringLiteral("Светлая")}};
+
+    const json::Object profile = organizationProfileOf(workspace.snapshot());
+    const auto text = [&profile](QStringView key, const QString &fallback) {
+        return OrdersPageState::mapString(profile, key, fallback);
+    };
+    view.rows = {{text(u"name", workspace.organizationName()),
+                  text(u"tagline", QStringLiteral("Название организации")),
+                  QStringLiteral("storefront"),
+                  {}},
+                 {text(u"phone", QStringLiteral("Телефон не указан")),
+                  text(u"address", QStringLiteral("Адрес не указан")),
+                  QStringLiteral("locationPin"),
+                  {}}};
+    view.actions = {{QStringLiteral("Изменить реквизиты"), QStringLiteral("edit"), std::move(editProfile)}};
+    return view;
+}
+
+SectionView fallbackSection()
+{
+    SectionView view;
+    view.icon = QStringLiteral("dashboard");
+    view.subtitle = QStringLiteral("Раздел CRM");
+    view.emptyText = QStringLiteral("В этом разделе пока нет данных");
+    return view;
+}
+
+} // namespace overview

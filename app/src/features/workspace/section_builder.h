@@ -1,0 +1,25 @@
+#pragma once
+
+// Chooses and computes the section the page shows, from the page's workspace and side lists.
+
+#include "section_overview.h"
+
+#include <QString>
+
+#include <functional>
+
+class OrdersPageState;
+
+// What the sections' actions and rows run. An empty handler leaves its button disabled or its
+// rows without a tap; read-only workspaces get none at all.
+struct SectionHandlers {
+    std::function<void()> editOrganizationProfile;
+    // The booking and team sections add their handlers here when they arrive.
+};
+
+inline const QString sectionLoadFailedText = QStringLiteral("Не удалось загрузить раздел");
+
+// The spinner while the first workspace loads; the error view when there is none; otherwise the
+// section titled exactly `sectionTitle`, or the fallback section for any other title.
+SectionContent buildSection(const OrdersPageState &page, bool isDark, const SectionHandlers &handlers,
+                            const QString &sectionTitle);

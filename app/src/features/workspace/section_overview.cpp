@@ -1,0 +1,226 @@
+#include "section_overview.h"
+
+#include "features/workspace/orders_page_state.h"
+#include "features/workspace/overview/overview_handlers.h"
+#include "section_builder.h"
+
+#include <utility>
+
+namespace {
+
+bool sameRow(const OverviewRow &a, const OverviewRow &b)
+{
+    return a.title == b.title && a.subtitle == b.subtitle && a.icon == b.icon &&
+           bool(a.onTap) == bool(b.onTap);
+}
+
+bool sameAction(const OverviewAction &a, const OverviewAction &b)
+{
+    return a.label == b.label && a.icon == b.icon && bool(a.onPressed) == bool(b.onPressed);
+}
+
+} // namespace
+
+int OverviewRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant OverviewRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const OverviewRow &row = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.title;
+    case SubtitleRole:
+        return row.subtitle;
+    case IconRole:
+        return row.icon;
+    case TappableRole:
+        return bool(row.onTap);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> OverviewRowsModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {IconRole, "icon"}, {TappableRole, "tappable"}};
+}
+
+void OverviewRowsModel::setRows(QList<OverviewRow> rows)
+{
+    replaceRows(m_rows, std::move(rows), sameRow);
+}
+
+int OverviewMetricsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_metrics.size());
+}
+
+QVariant OverviewMetricsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const OverviewMetric &metric = m_metrics[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case LabelRole:
+        return metric.label;
+    case CaptionRole:
+        return metric.label.toUpper();
+    case ValueRole:
+        return metric.value;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> OverviewMetricsModel::roleNames() const
+{
+    return {{LabelRole, "label"}, {CaptionRole, "caption"}, {ValueRole, "value"}};
+}
+
+void OverviewMetricsModel::setMetrics(QList<OverviewMetric> metrics)
+{
+    replaceRows(m_metrics, std::move(metrics), std::equal_to<OverviewMetric>());
+}
+
+int OverviewActionsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_actions.size());
+}
+
+QVariant OverviewActionsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const OverviewAction &action = m_actions[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case LabelRole:
+        return action.label;
+    case IconRole:
+        return action.icon;
+    case EnabledRole:
+        return bool(action.onPressed);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> OverviewActionsModel::roleNames() const
+{
+    return {{LabelRole, "label"}, {IconRole, "actionIcon"}, {EnabledRole, "actionEnabled"}};
+}
+
+void OverviewActionsModel::setActions(QList<OverviewAction> actions)
+{
+    replaceRows(m_actions, std::move(actions), sameAction);
+}
+
+SectionOverviewState::SectionOverviewState(QObject *parent)
+    : QObject(parent)
+{
+    rebuild();
+}
+
+void SectionOverviewState::setPage(OrdersPageState *page)
+{
+    if (m_page == page)
+        return;
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    m_page = page;
+    if (page) {
+        for (auto signal : {&OrdersPageState::workspaceChanged, &OrdersPageState::sideListsChanged,
+                            &OrdersPageState::sectionChanged, &OrdersPageState::loadingChanged,
+                            &OrdersPageState::errorChanged, &OrdersPageState::savingChanged})
+            connect(page, signal, this, &SectionOverviewState::rebuild);
+    }
+    rebuild();
+    emit pageChanged();
+}
+
+void SectionOverviewState::setOverviewHandlers(OverviewHandlers *handlers)
+{
+    if (m_overviewHandlers == handlers)
+        return;
+    m_overviewHandlers = handlers;
+    rebuild();
+    emit overviewHandlersChanged();
+}
+
+void SectionOverviewState::setIsDark(bool dark)
+{
+    if (m_isDark == dark)
+        return;
+    m_isDark = dark;
+    rebuild();
+    emit isDarkChanged();
+}
+
+void SectionOverviewState::rebuild()
+{
+    SectionContent content;
+    if (m_page) {
+        SectionHandlers handlers;
+        if (m_overviewHandlers) {
+            handlers.editOrganizationProfile = [handlers = m_overviewHandlers] {
+                if (handlers)
+                    handlers->startEditOrganizationProfile();
+            };
+        }
+        content = buildSection(*m_page, m_isDark, handlers, m_page->section());
+    }
+    m_phase = Phase(int(content.phase));
+    m_errorMessage = content.errorMessage;
+    m_icon = content.view.icon;
+    m_title = content.view.title;
+    m_subtitle = content.view.subtitle;
+    m_emptyText = content.view.emptyText;
+    m_metrics.setMetrics(std::move(content.view.metrics));
+    m_actions.setActions(std::move(content.view.actions));
+    m_rows.setRows(std::move(content.view.rows));
+    emit contentChanged();
+}
+
+void SectionOverviewState::activateRow(int row)
+{
+    if (row < 0 || row >= m_rows.rows().size())
+        return;
+    // A copy: the handler may rebuild the rows while it runs.
+    const std::function<void()> onTap = m_rows.rows()[row].onTap;
+    if (onTap)
+        onTap();
+}
+
+void SectionOverviewState::triggerAction(int action)
+{
+    if (action < 0 || action >= m_actions.actions().size())
+        return;
+    const std::function<void()> onPressed = m_actions.actions()[action].onPressed;
+    if (onPressed)
+        onPressed();
+}
+
+int SectionOverviewState::nextTappableRow(int from, int step) const
+{
+    if (step == 0)
+        return -1;
+    const QList<OverviewRow> &rows = m_rows.rows();
+    for (qsizetype i = qsizetype(from) + step; i >= 0 && i < rows.size(); i += step) {
+        if (rows[i].onTap)
+            return int(i);
+    }
+    return -1;
+}
+
+void SectionOverviewState::retry()
+{
+    if (m_page)
+        m_page->reload();
+}

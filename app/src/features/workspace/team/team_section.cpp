@@ -1,0 +1,109 @@
+#include "team_section.h"
+
+#include "features/workspace/orders_page_state.h"
+
+#include <array>
+#include <utility>
+
+namespace team {
+
+namespace {
+
+struct RoleLabel {
+    QStringView key;
+    QStringView label;
+};
+
+constexpr std::array<RoleLabel, 5> roleLabels{{
+    {u"owner", u"Владелец"},
+    {u"admin", u"Администратор"},
+    {u"manager", u"Менеджер"},
+    {u"technician", u"Мастер"},
+    {u"cashier", u"Кассир"},
+}};
+
+QString text(const json::Object &entry, QStringView key, const QString &fallback)
+{
+    return OrdersPageState::mapString(entry, key, fallback);
+}
+
+QString roleOf(const json::Object &entry)
+{
+    return roleLabel(text(entry, u"role", QStringLiteral("manager")));
+}
+
+} // namespace
+
+QString roleLabel(QStringView role)
+{
+    for (const RoleLabel &entry : roleLabels) {
+        if (entry.key == role)
+            return entry.label.toString();
+    }
+    return role.toString();
+}
+
+OverviewRow memberRow(const json::Value &member, std::function<void()> onTap)
+{
+    const json::Object entry = member.toObject();
+    const json::Value &active = entry.get(u"active");
+    OverviewRow row;
+    row.title = text(entry, u"name", QStringLiteral("Сотрудник"));
+    row.subtitle =
+        text(entry, u"email", QStringLiteral("Email не указан")) + QStringLiteral(" · ") + roleOf(entry) +
+        QStringLiteral(" · ") +
+        (active.isBool() && active.toBool() ? QStringLiteral("активен") : QStringLiteral("отключён"));
+    row.icon = QStringLiteral("badge");
+    row.onTap = std::move(onTap);
+    return row;
+}
+
+OverviewRow branchRow(const json::Value &branch, std::function<void()> onTap)
+{
+    const json::Object entry = branch.toObject();
+    OverviewRow row;
+    row.title = text(entry, u"name", QStringLiteral("Филиал"));
+    row.subtitle = text(entry, u"address", QStringLiteral("Адрес не указан"));
+    row.icon = QStringLiteral("building");
+    row.onTap = std::move(onTap);
+    return row;
+}
+
+OverviewRow invitationRow(const json::Value &invitation)
+{
+    const json::Object entry = invitation.toObject();
+    OverviewRow row;
+    row.title = text(entry, u"email", QStringLiteral("Приглашение"));
+    row.subtitle = QStringLiteral("Ожидает принятия · ") + roleOf(entry);
+    row.icon = QStringLiteral("envelope");
+    return row;
+}
+
+SectionView teamSection(const json::Object &team)
+{
+    const json::Array members = OrdersPageState::snapshotList(team, u"members");
+    const json::Array branches = OrdersPageState::snapshotList(team, u"branches");
+    const json::Array invitations = OrdersPageState::snapshotList(team, u"invitations");
+
+    SectionView view;
+    view.icon = QStringLiteral("group");
+    view.subtitle = QStringLiteral("Текущий пользователь и рабочая организация");
+    view.emptyText = QStringLiteral("Команда пока не загружена");
+    view.metrics = {{QStringLiteral("Сотрудников"), QString::number(members.size())},
+                    {QStringLiteral("Филиалов"), QString::number(branches.size())},
+                    {QStringLiteral("Приглашений"), QString::number(invitations.size())}};
+
+    view.rows.reserve(members.size() + branches.size() + invitations.size());
+    for (const json::Value &member : members)
+        view.rows.append(memberRow(member, {}));
+    for (const json::Value &branch : branches)
+        view.rows.append(branchRow(branch, {}));
+    for (const json::Value &invitation : invitations)
+        view.rows.append(invitationRow(invitation));
+
+    view.actions = {{QStringLiteral("Пригласить сотрудника"), QStringLiteral("addPerson"), {}},
+                    {QStringLiteral("Добавить филиал"), QStringLiteral("addBusiness"), {}}};
+    return view;
+}
+
+} // namespace team

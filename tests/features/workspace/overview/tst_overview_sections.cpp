@@ -1,0 +1,217 @@
+// The sections "Клиенты", "Отчёты" and "Настройки", computed from a page that loaded its
+// workspace from a loopback server.
+
+#include "features/workspace/overview/organization_profile.h"
+#include "features/workspace/section_builder.h"
+#include "section_fixtures.h"
+
+#include <QtTest>
+
+using fixtures::LoadedPage;
+using fixtures::OrderSpec;
+
+namespace {
+
+QStringList rowTexts(const SectionView &view)
+{
+    QStringList lines;
+    for (const OverviewRow &row : view.rows)
+        lines << row.title + u'|' + row.subtitle + u'|' + row.icon + (row.onTap ? QStringLiteral("|tap") : QString());
+    return lines;
+}
+
+QStringList metricTexts(const SectionView &view)
+{
+    QStringList lines;
+    for (const OverviewMetric &metric : view.metrics)
+        lines << metric.label + u'=' + metric.value;
+    return lines;
+}
+
+SectionView section(const LoadedPage &loaded, const QString &title, bool isDark = false)
+{
+    const SectionContent content = buildSection(*loaded.page, isDark, {}, title);
+    Q_ASSERT(content.phase == SectionContent::Phase::Ready);
+    return content.view;
+}
+
+OrderSpec order(int number, const char *createdAt, const char *name, const char *phone)
+{
+    OrderSpec spec;
+    spec.number = number;
+    spec.createdAt = createdAt;
+    spec.clientName = name;
+    spec.clientPhone = phone;
+    return spec;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<OrderSpec>)
+
+class TestOverviewSections : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clients_data()
+    {
+        QTest::addColumn<QList<OrderSpec>>("orders");
+        QTest::addColumn<QStringList>("metrics");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("no orders") << QList<OrderSpec>{}
+                                   << QStringList{QStringLiteral("Клиентов=0"), QStringLiteral("Заказов=0")}
+                                   << QStringList{};
+        // The phone is the key exactly as stored: a space or a plus makes another client.
+        QTest::newRow("phones differing by a space or a plus")
+            << QList<OrderSpec>{order(1, "2025-01-01T10:00:00Z", "Анна", "+79001234567"),
+                                order(2, "2025-01-02T10:00:00Z", "Анна", "+7 9001234567"),
+                                order(3, "2025-01-03T10:00:00Z", "Анна", "79001234567")}
+            << QStringList{QStringLiteral("Клиентов=3"), QStringLiteral("Заказов=3")}
+            << QStringList{QStringLiteral("Анна|79001234567|person"),
+                           QStringLiteral("Анна|+7 9001234567|person"),
+                           QStringLiteral("Анна|+79001234567|person")};
+        // Stored oldest first: the page holds them newest first, so the newest order names the
+        // client whatever the stored order.
+        QTest::newRow("same phone, the newest name wins")
+            << QList<OrderSpec>{order(1, "2025-01-01T10:00:00Z", "Аня", "+79001234567"),
+                                order(2, "2025-02-01T10:00:00Z", "Иван", "+79990000000"),
+                                order(3, "2025-03-01T10:00:00Z", "Анна Петровна", "+79001234567")}
+            << QStringList{QStringLiteral("Клиентов=2"), QStringLiteral("Заказов=3")}
+            << QStringList{QStringLiteral("Анна Петровна|+79001234567|person"),
+                           QStringLiteral("Иван|+79990000000|person")};
+    }
+    void clients()
+    {
+        QFETCH(QList<OrderSpec>, orders);
+        QFETCH(QStringList, metrics);
+        QFETCH(QStringList, rows);
+        LoadedPage loaded(fixtures::workspaceJson(orders));
+        const SectionView view = section(loaded, QStringLiteral("Клиенты"));
+        QCOMPARE(metricTexts(view), metrics);
+        QCOMPARE(rowTexts(view), rows);
+        QVERIFY(view.actions.isEmpty());
+    }
+
+    void reports_data()
+    {
+        QTest::addColumn<QList<OrderSpec>>("orders");
+        QTest::addColumn<QStringList>("metrics");
+        QTest::addColumn<QStringList>("counts");
+        const auto withStatus = [](int number, const char *status, qint64 paid) {
+            OrderSpec spec;
+            spec.number = number;
+            spec.status = status;
+            spec.paidKopecks = paid;
+            return spec;
+        };
+        QTest::newRow("no orders") << QList<OrderSpec>{}
+                                   << QStringList{QStringLiteral("Все заказы=0"),
+                                                  QStringLiteral("Активные=0"),
+                                                  QStringLiteral("Получено=0 ₽")}
+                                   << QStringList(8, QStringLiteral("0 заказов"));
+        // An unknown status counts among all orders only; the ending never changes with the number.
+        QTest::newRow("mixed statuses")
+            << QList<OrderSpec>{withStatus(1, "new", 0),        withStatus(2, "waiting_parts", 150050),
+                                withStatus(3, "ready", 100000), withStatus(4, "archived", 5000),
+                                withStatus(5, "new", 0),        withStatus(6, "cancelled", 0)}
+            << QStringList{QStringLiteral("Все заказы=6"), QStringLiteral("Активные=3"),
+                           QStringLiteral("Получено=2 550,50 ₽")}
+            << QStringList{QStringLiteral("2 заказов"), QStringLiteral("0 заказов"),
+                           QStringLiteral("0 заказов"), QStringLiteral("1 заказов"),
+                           QStringLiteral("0 заказов"), QStringLiteral("1 заказов"),
+                           QStringLiteral("0 заказов"), QStringLiteral("1 заказов")};
+    }
+    void reports()
+    {
+        QFETCH(QList<OrderSpec>, orders);
+        QFETCH(QStringList, metrics);
+        QFETCH(QStringList, counts);
+        LoadedPage loaded(fixtures::workspaceJson(orders));
+        const SectionView view = section(loaded, QStringLiteral("Отчёты"));
+        QCOMPARE(metricTexts(view), metrics);
+        const QStringList labels = {QStringLiteral("Новый"),           QStringLiteral("Диагностика"),
+                                    QStringLiteral("На согласовании"), QStringLiteral("Ждём запчасть"),
+                                    QStringLiteral("В работе"),        QStringLiteral("Готов"),
+                                    QStringLiteral("Исполнен"),        QStringLiteral("Отменён")};
+        QStringList expected;
+        for (int i = 0; i < labels.size(); ++i)
+            expected << labels[i] + u'|' + counts[i] + QStringLiteral("|analytics");
+        QCOMPARE(rowTexts(view), expected);
+        QVERIFY(view.actions.isEmpty());
+    }
+
+    // What "Настройки" shows of the profile, and what the profile dialog starts with: the two
+    // fall back differently for the tagline.
+    void settingsAndDialogTexts_data()
+    {
+        QTest::addColumn<QByteArray>("profile"); // the snapshot member, or empty for none
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("dialog");
+        QTest::newRow("full profile, trimmed")
+            << QByteArray(
+                   R"(,"organizationProfile":{"name":" Мастер ","tagline":" Ремонт ноутбуков ",)"
+                   R"("address":"ул. Мира, 5","phone":"+7 900 000-00-00","workHours":"10-19","extra":1})")
+            << QStringList{QStringLiteral("Мастер|Ремонт ноутбуков|storefront"),
+                           QStringLiteral("+7 900 000-00-00|ул. Мира, 5|locationPin")}
+            << QStringList{QStringLiteral("Мастер"), QStringLiteral("Ремонт ноутбуков"),
+                           QStringLiteral("ул. Мира, 5"), QStringLiteral("+7 900 000-00-00"),
+                           QStringLiteral("10-19")};
+        QTest::newRow("blank name, no tagline")
+            << QByteArray(R"(,"organizationProfile":{"name":"  ","address":"   ","phone":5})")
+            << QStringList{QStringLiteral("Сервис Velmora|Название организации|storefront"),
+                           QStringLiteral("Телефон не указан|Адрес не указан|locationPin")}
+            << QStringList{QStringLiteral("Сервис Velmora"), QStringLiteral("Ремонт цифровой техники"),
+                           QString(), QString(), QString()};
+        QTest::newRow("no profile")
+            << QByteArray()
+            << QStringList{QStringLiteral("Сервис Velmora|Название организации|storefront"),
+                           QStringLiteral("Телефон не указан|Адрес не указан|locationPin")}
+            << QStringList{QStringLiteral("Сервис Velmora"), QStringLiteral("Ремонт цифровой техники"),
+                           QString(), QString(), QString()};
+        QTest::newRow("profile not an object")
+            << QByteArray(R"(,"organizationProfile":"Мастер")")
+            << QStringList{QStringLiteral("Сервис Velmora|Название организации|storefront"),
+                           QStringLiteral("Телефон не указан|Адрес не указан|locationPin")}
+            << QStringList{QStringLiteral("Сервис Velmora"), QStringLiteral("Ремонт цифровой техники"),
+                           QString(), QString(), QString()};
+    }
+    void settingsAndDialogTexts()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, dialog);
+        LoadedPage loaded(fixtures::workspaceJson({}, profile, 7));
+        const SectionView view = section(loaded, QStringLiteral("Настройки"), true);
+        QCOMPARE(metricTexts(view),
+                 (QStringList{QStringLiteral("Версия данных=7"), QStringLiteral("Тема=Тёмная")}));
+        QCOMPARE(rowTexts(view), rows);
+        QCOMPARE(section(loaded, QStringLiteral("Настройки"), false).metrics[1].value,
+                 QStringLiteral("Светлая"));
+
+        // The dialog's state reads the inputs exactly as the handler sends them.
+        const Workspace &workspace = *loaded.page->workspace();
+        OrganizationProfileDialogState state;
+        state.setInputs(DialogHost::wrap(json::Value(overview::profileDialogInputs(
+            overview::organizationProfileOf(workspace.snapshot()), workspace.organizationName()))));
+        QCOMPARE(
+            (QStringList{state.name(), state.tagline(), state.address(), state.phone(), state.workHours()}),
+            dialog);
+    }
+
+    // The dialog's record: exactly the five keys in order, each trimmed, empty ones kept.
+    void dialogRecord()
+    {
+        OrganizationProfileDialogState state;
+        const std::optional<json::Value> record =
+            DialogHost::unwrap(state.result(QStringLiteral("  Мастер  "), QStringLiteral(" "), QString(),
+                                            QStringLiteral(" 8 800 "), QStringLiteral("\t9-18\n")));
+        QVERIFY(record);
+        QCOMPARE(
+            json::serialize(*record),
+            QByteArray(R"({"name":"Мастер","tagline":"","address":"","phone":"8 800","workHours":"9-18"})"));
+        QCOMPARE(state.nameMinimumLength(), 2);
+    }
+};
+
+QTEST_MAIN(TestOverviewSections)
+#include "tst_overview_sections.moc"

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+import "find.js" as Find
+
+// "Настройки" with the organization profile dialog open over it.
+Item {
+    id: scene
+
+    property CrmApi api
+    property bool isDark
+    property string section: "Настройки"
+    property bool ready: false
+
+    OrdersPage {
+        id: page
+        anchors.fill: parent
+        api: scene.api
+        userName: "Анна Смирнова"
+        userEmail: "anna.smirnova@velmora.ru"
+        isDark: scene.isDark
+        Component.onCompleted: page.controller.section = scene.section
+    }
+
+    Timer {
+        interval: 100
+        repeat: true
+        running: true
+        onTriggered: {
+            if (!page.controller.hasWorkspace)
+                return;
+            const button = Find.item(page, "sectionAction");
+            if (!button)
+                return;
+            running = false;
+            button.clicked();
+            opened.start();
+        }
+    }
+    Timer {
+        id: opened
+        interval: 400
+        onTriggered: scene.ready = Find.item(Overlay.overlay, "nameField") !== null
+    }
+}
