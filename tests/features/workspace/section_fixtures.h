@@ -20,7 +20,7 @@
 
 namespace fixtures {
 
-struct OrderSpec {
+struct OrderFields {
     int number = 1;
     QByteArray createdAt = "2025-01-01T10:00:00Z";
     QByteArray status = "new";
@@ -29,7 +29,7 @@ struct OrderSpec {
     qint64 paidKopecks = 0;
 };
 
-inline QByteArray orderJson(const OrderSpec &spec)
+inline QByteArray orderJson(const OrderFields &spec)
 {
     const QByteArray number = QByteArray::number(spec.number);
     return "{\"id\":\"order-" + number + "\",\"number\":" + number + ",\"createdAt\":\"" + spec.createdAt +
@@ -45,11 +45,11 @@ inline QByteArray orderJson(const OrderSpec &spec)
 
 // {"snapshot": {"orders": [...], <extra snapshot members>}, "version": ..., "readOnly": ...}
 // `snapshotTail` is written as it is after the orders, e.g. ",\"custom\":{\"k\":1}".
-inline QByteArray workspaceJson(const QList<OrderSpec> &orders, const QByteArray &snapshotTail = {},
+inline QByteArray workspaceJson(const QList<OrderFields> &orders, const QByteArray &snapshotTail = {},
                                 int version = 1, bool readOnly = false)
 {
     QByteArray list;
-    for (const OrderSpec &order : orders)
+    for (const OrderFields &order : orders)
         list += (list.isEmpty() ? "" : ",") + orderJson(order);
     return "{\"snapshot\":{\"orders\":[" + list + "]" + snapshotTail +
            "},\"version\":" + QByteArray::number(version) + ",\"readOnly\":" + (readOnly ? "true" : "false") +

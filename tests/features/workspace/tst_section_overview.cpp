@@ -11,7 +11,7 @@
 #include <QtTest>
 
 using fixtures::LoadedPage;
-using fixtures::OrderSpec;
+using fixtures::OrderFields;
 
 namespace {
 
@@ -42,7 +42,8 @@ QStringList texts(const SectionView &view)
 {
     QStringList lines;
     for (const OverviewRow &row : view.rows)
-        lines << row.title + u'|' + row.subtitle + u'|' + row.icon + (row.onTap ? QStringLiteral("|tap") : QString());
+        lines << row.title + u'|' + row.subtitle + u'|' + row.icon +
+                     (row.onTap ? QStringLiteral("|tap") : QString());
     return lines;
 }
 
@@ -132,7 +133,7 @@ private slots:
 
     void spinnerOnlyBeforeTheFirstWorkspace()
     {
-        LoadedPage loaded(fixtures::workspaceJson({OrderSpec{}}));
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}));
         OrdersPageState fresh;
         QCOMPARE(buildSection(fresh, false, {}, QStringLiteral("Клиенты")).phase,
                  SectionContent::Phase::Loading);
@@ -184,7 +185,7 @@ private slots:
     void readOnlyDisablesEverything()
     {
         QFETCH(QString, title);
-        LoadedPage loaded(fixtures::workspaceJson({OrderSpec{}}, {}, 1, true), appointmentsJson, teamJson);
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}, {}, 1, true), appointmentsJson, teamJson);
         int calls = 0;
         const SectionContent content = buildSection(*loaded.page, false, someHandlers(&calls), title);
         for (const OverviewAction &action : content.view.actions)
@@ -192,7 +193,7 @@ private slots:
         for (const OverviewRow &row : content.view.rows)
             QVERIFY2(!row.onTap, qPrintable(row.title));
 
-        LoadedPage writable(fixtures::workspaceJson({OrderSpec{}}), appointmentsJson, teamJson);
+        LoadedPage writable(fixtures::workspaceJson({OrderFields{}}), appointmentsJson, teamJson);
         const SectionContent open = buildSection(*writable.page, false, someHandlers(&calls), title);
         for (const OverviewAction &action : open.view.actions) {
             // Only the profile has its handler yet.
@@ -239,7 +240,8 @@ private slots:
     // and the theme, changing rows in place where it can.
     void stateFollowsThePage()
     {
-        LoadedPage loaded(fixtures::workspaceJson({OrderSpec{}}, {}, 3), R"({"appointments":[]})", teamJson);
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}, {}, 3), R"({"appointments":[]})",
+                          teamJson);
         SectionOverviewState state;
         QAbstractItemModelTester rowsTester(state.rows(),
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -300,7 +302,7 @@ private slots:
     // actions without handlers do nothing, and out-of-range indexes are ignored.
     void stateRunsHandlers()
     {
-        LoadedPage loaded(fixtures::workspaceJson({OrderSpec{}}));
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}));
         fixtures::ScriptedDialogHost dialogs;
         loaded.page->setDialogs(&dialogs);
         loaded.page->setSection(QStringLiteral("Настройки"));

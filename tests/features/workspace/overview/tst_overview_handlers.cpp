@@ -8,7 +8,7 @@
 #include <QtTest>
 
 using fixtures::LoadedPage;
-using fixtures::OrderSpec;
+using fixtures::OrderFields;
 using fixtures::ScriptedDialogHost;
 
 namespace {
@@ -54,7 +54,7 @@ private slots:
     {
         QFETCH(QByteArray, tail);
         QFETCH(QStringList, keys);
-        LoadedPage loaded(fixtures::workspaceJson({OrderSpec{}}, tail, 4));
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}, tail, 4));
         loaded.server->on("PUT", "/api/v1/workspace", loopback::Response::json(R"({"version":5})"));
         const json::Object before = loaded.page->workspace()->snapshot();
         ScriptedDialogHost dialogs;

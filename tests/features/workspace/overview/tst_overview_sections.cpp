@@ -8,7 +8,7 @@
 #include <QtTest>
 
 using fixtures::LoadedPage;
-using fixtures::OrderSpec;
+using fixtures::OrderFields;
 
 namespace {
 
@@ -16,7 +16,8 @@ QStringList rowTexts(const SectionView &view)
 {
     QStringList lines;
     for (const OverviewRow &row : view.rows)
-        lines << row.title + u'|' + row.subtitle + u'|' + row.icon + (row.onTap ? QStringLiteral("|tap") : QString());
+        lines << row.title + u'|' + row.subtitle + u'|' + row.icon +
+                     (row.onTap ? QStringLiteral("|tap") : QString());
     return lines;
 }
 
@@ -35,9 +36,9 @@ SectionView section(const LoadedPage &loaded, const QString &title, bool isDark 
     return content.view;
 }
 
-OrderSpec order(int number, const char *createdAt, const char *name, const char *phone)
+OrderFields order(int number, const char *createdAt, const char *name, const char *phone)
 {
-    OrderSpec spec;
+    OrderFields spec;
     spec.number = number;
     spec.createdAt = createdAt;
     spec.clientName = name;
@@ -47,7 +48,7 @@ OrderSpec order(int number, const char *createdAt, const char *name, const char 
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<OrderSpec>)
+Q_DECLARE_METATYPE(QList<OrderFields>)
 
 class TestOverviewSections : public QObject {
     Q_OBJECT
@@ -55,17 +56,17 @@ class TestOverviewSections : public QObject {
 private slots:
     void clients_data()
     {
-        QTest::addColumn<QList<OrderSpec>>("orders");
+        QTest::addColumn<QList<OrderFields>>("orders");
         QTest::addColumn<QStringList>("metrics");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("no orders") << QList<OrderSpec>{}
+        QTest::newRow("no orders") << QList<OrderFields>{}
                                    << QStringList{QStringLiteral("Клиентов=0"), QStringLiteral("Заказов=0")}
                                    << QStringList{};
         // The phone is the key exactly as stored: a space or a plus makes another client.
         QTest::newRow("phones differing by a space or a plus")
-            << QList<OrderSpec>{order(1, "2025-01-01T10:00:00Z", "Анна", "+79001234567"),
-                                order(2, "2025-01-02T10:00:00Z", "Анна", "+7 9001234567"),
-                                order(3, "2025-01-03T10:00:00Z", "Анна", "79001234567")}
+            << QList<OrderFields>{order(1, "2025-01-01T10:00:00Z", "Анна", "+79001234567"),
+                                  order(2, "2025-01-02T10:00:00Z", "Анна", "+7 9001234567"),
+                                  order(3, "2025-01-03T10:00:00Z", "Анна", "79001234567")}
             << QStringList{QStringLiteral("Клиентов=3"), QStringLiteral("Заказов=3")}
             << QStringList{QStringLiteral("Анна|79001234567|person"),
                            QStringLiteral("Анна|+7 9001234567|person"),
@@ -73,16 +74,16 @@ private slots:
         // Stored oldest first: the page holds them newest first, so the newest order names the
         // client whatever the stored order.
         QTest::newRow("same phone, the newest name wins")
-            << QList<OrderSpec>{order(1, "2025-01-01T10:00:00Z", "Аня", "+79001234567"),
-                                order(2, "2025-02-01T10:00:00Z", "Иван", "+79990000000"),
-                                order(3, "2025-03-01T10:00:00Z", "Анна Петровна", "+79001234567")}
+            << QList<OrderFields>{order(1, "2025-01-01T10:00:00Z", "Аня", "+79001234567"),
+                                  order(2, "2025-02-01T10:00:00Z", "Иван", "+79990000000"),
+                                  order(3, "2025-03-01T10:00:00Z", "Анна Петровна", "+79001234567")}
             << QStringList{QStringLiteral("Клиентов=2"), QStringLiteral("Заказов=3")}
             << QStringList{QStringLiteral("Анна Петровна|+79001234567|person"),
                            QStringLiteral("Иван|+79990000000|person")};
     }
     void clients()
     {
-        QFETCH(QList<OrderSpec>, orders);
+        QFETCH(QList<OrderFields>, orders);
         QFETCH(QStringList, metrics);
         QFETCH(QStringList, rows);
         LoadedPage loaded(fixtures::workspaceJson(orders));
@@ -94,26 +95,26 @@ private slots:
 
     void reports_data()
     {
-        QTest::addColumn<QList<OrderSpec>>("orders");
+        QTest::addColumn<QList<OrderFields>>("orders");
         QTest::addColumn<QStringList>("metrics");
         QTest::addColumn<QStringList>("counts");
         const auto withStatus = [](int number, const char *status, qint64 paid) {
-            OrderSpec spec;
+            OrderFields spec;
             spec.number = number;
             spec.status = status;
             spec.paidKopecks = paid;
             return spec;
         };
-        QTest::newRow("no orders") << QList<OrderSpec>{}
+        QTest::newRow("no orders") << QList<OrderFields>{}
                                    << QStringList{QStringLiteral("Все заказы=0"),
                                                   QStringLiteral("Активные=0"),
                                                   QStringLiteral("Получено=0 ₽")}
                                    << QStringList(8, QStringLiteral("0 заказов"));
         // An unknown status counts among all orders only; the ending never changes with the number.
         QTest::newRow("mixed statuses")
-            << QList<OrderSpec>{withStatus(1, "new", 0),        withStatus(2, "waiting_parts", 150050),
-                                withStatus(3, "ready", 100000), withStatus(4, "archived", 5000),
-                                withStatus(5, "new", 0),        withStatus(6, "cancelled", 0)}
+            << QList<OrderFields>{withStatus(1, "new", 0),        withStatus(2, "waiting_parts", 150050),
+                                  withStatus(3, "ready", 100000), withStatus(4, "archived", 5000),
+                                  withStatus(5, "new", 0),        withStatus(6, "cancelled", 0)}
             << QStringList{QStringLiteral("Все заказы=6"), QStringLiteral("Активные=3"),
                            QStringLiteral("Получено=2 550,50 ₽")}
             << QStringList{QStringLiteral("2 заказов"), QStringLiteral("0 заказов"),
@@ -123,7 +124,7 @@ private slots:
     }
     void reports()
     {
-        QFETCH(QList<OrderSpec>, orders);
+        QFETCH(QList<OrderFields>, orders);
         QFETCH(QStringList, metrics);
         QFETCH(QStringList, counts);
         LoadedPage loaded(fixtures::workspaceJson(orders));
