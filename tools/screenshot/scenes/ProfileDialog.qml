@@ -37,9 +37,14 @@ Item {
             opened.start();
         }
     }
+    // Ready once the dialog is on screen and its opening transition has run.
     Timer {
         id: opened
         interval: 400
-        onTriggered: scene.ready = Find.item(Overlay.overlay, "nameField") !== null
+        repeat: true
+        onTriggered: if (Find.item(scene.Overlay.overlay, "nameField") !== null) {
+            running = false;
+            scene.ready = true;
+        }
     }
 }

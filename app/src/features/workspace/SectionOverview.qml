@@ -61,7 +61,13 @@ Rectangle {
         readonly property int rowHeight: 64
         // Another section starts at its top.
         readonly property string sectionTitle: sectionState.title
-        onSectionTitleChanged: positionViewAtBeginning()
+        onSectionTitleChanged: {
+            userScrolled = false;
+            positionViewAtBeginning();
+        }
+        // Until the user scrolls, the page stays at its top while the header settles its height.
+        property bool userScrolled: false
+        onMovementStarted: userScrolled = true
 
         objectName: "sectionList"
         anchors.fill: parent
@@ -77,7 +83,11 @@ Rectangle {
 
         header: Item {
             width: page.width
-            height: headerColumn.implicitHeight + 20
+            // The column, then the card's rounded top when the rows follow.
+            height: headerColumn.y + headerColumn.implicitHeight
+                    + (sectionState.rows.count > 0 ? headerColumn.spacing + CrmTheme.cardRadius : 0)
+            onHeightChanged: if (!page.userScrolled)
+                Qt.callLater(page.positionViewAtBeginning)
 
             Column {
                 id: headerColumn
