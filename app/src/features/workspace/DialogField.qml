@@ -16,6 +16,8 @@ FocusScope {
     property int maxLines: 1
     property int minimumLength: 0
     property bool validateAmount: false
+    // An empty amount passes and counts as 0.
+    property bool amountMayBeEmpty: false
     property string errorText
 
     readonly property Item input: maxLines > 1 ? multi : single
@@ -24,7 +26,7 @@ FocusScope {
     signal submitted
 
     function validate() {
-        errorText = DialogFieldRules.validate(text, minimumLength, validateAmount);
+        errorText = DialogFieldRules.validate(text, minimumLength, validateAmount, amountMayBeEmpty);
         return errorText === "";
     }
 

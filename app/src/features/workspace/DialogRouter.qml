@@ -15,6 +15,8 @@ Item {
     property bool isDark: false
 
     readonly property var components: ({
+            [DialogKind.NewOrder]: newOrderDialog,
+            [DialogKind.OrderEditor]: orderEditorDialog
         })
 
     // The dialog on screen; for tests.
@@ -61,5 +63,15 @@ Item {
         function onOpenRequested(requestId, kind, inputs) {
             router.open(requestId, kind, inputs);
         }
+    }
+
+    Component {
+        id: newOrderDialog
+        NewOrderDialog {}
+    }
+
+    Component {
+        id: orderEditorDialog
+        OrderEditorDialog {}
     }
 }

@@ -16,6 +16,8 @@ Item {
     signal toggleTheme
 
     readonly property alias controller: pageState
+    // The dialog on screen, for tests.
+    readonly property alias dialogRouter: dialogRouter
 
     OrdersPageState {
         id: pageState
@@ -31,6 +33,7 @@ Item {
     }
 
     DialogRouter {
+        id: dialogRouter
         host: dialogHost
         isDark: page.isDark
     }
@@ -45,6 +48,13 @@ Item {
     Shortcut {
         sequence: StandardKey.Refresh
         onActivated: pageState.reload()
+    }
+
+    // When "Новый заказ" would be enabled; not over an open dialog.
+    Shortcut {
+        sequence: StandardKey.New
+        enabled: pageState.section === "Заказы" && orderHandlers.canCreateOrder && !dialogRouter.current
+        onActivated: orderHandlers.startCreateOrder()
     }
 
     Shortcut {
