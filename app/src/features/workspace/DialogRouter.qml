@@ -7,7 +7,8 @@ import Velmora
 // A dialog component is a Dialog with `property var inputs` (a JSON object held in a variant: read
 // it through its C++ state) and `signal finished(var result)` carrying the record (a JSON value
 // from its state). Closing it any other way (Escape, "Отмена", a tap outside) answers nothing.
-// Each section adds its kinds to `components`.
+// Each section adds its kinds to `components`. When a dialog closes, the focus returns to the
+// item that had it before.
 Item {
     id: router
 
@@ -37,6 +38,8 @@ Item {
             host.dismiss(requestId);
             return;
         }
+        // The keyboard goes back where it was, for example to the order row that opened an editor.
+        const focusBefore = router.Window.activeFocusItem;
         let answered = false;
         dialog.finished.connect(result => {
             if (answered)
@@ -53,6 +56,8 @@ Item {
             if (router.current === dialog)
                 router.current = null;
             dialog.destroy();
+            if (focusBefore && focusBefore.visible)
+                focusBefore.forceActiveFocus(Qt.OtherFocusReason);
         });
         router.current = dialog;
         dialog.open();
