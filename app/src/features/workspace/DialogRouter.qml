@@ -27,7 +27,7 @@ Item {
         const component = components[kind];
         if (!component) {
             console.warn("DialogRouter: no dialog for kind", kind);
-            host.dismiss(requestId);
+            router.host.dismiss(requestId);
             return;
         }
         const dialog = component.createObject(Overlay.overlay, {
@@ -35,7 +35,7 @@ Item {
         });
         if (!dialog) {
             console.warn("DialogRouter: dialog of kind", kind, "failed:", component.errorString());
-            host.dismiss(requestId);
+            router.host.dismiss(requestId);
             return;
         }
         // The keyboard goes back where it was, for example to the order row that opened an editor.
@@ -45,13 +45,13 @@ Item {
             if (answered)
                 return;
             answered = true;
-            host.finish(requestId, result);
+            router.host.finish(requestId, result);
             dialog.close();
         });
         dialog.closed.connect(() => {
             if (!answered) {
                 answered = true;
-                host.dismiss(requestId);
+                router.host.dismiss(requestId);
             }
             if (router.current === dialog)
                 router.current = null;

@@ -43,6 +43,11 @@ Dialog {
     }
 
     function _focusFirst() {
+        // A user who already clicked into a field while the dialog was opening keeps that field.
+        for (let item = form.Window.activeFocusItem; item; item = item.parent) {
+            if (item === form)
+                return;
+        }
         const next = form.nextItemInFocusChain(true);
         if (next && dialog.contentItem.contains(dialog.contentItem.mapFromItem(next, 0, 0)))
             next.forceActiveFocus(Qt.TabFocusReason);
