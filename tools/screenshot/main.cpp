@@ -65,6 +65,13 @@ const Scene scenes[] = {
     {"dashboard-readonly-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::ReadOnly},
     {"dashboard-error-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Failing},
     {"dashboard-empty-light-1440x900.png", "Dashboard.qml", 1440, 900, false, Backend::Empty},
+    {"order-new-light-1440x900.png", "NewOrder.qml", 1440, 900, false, Backend::Workspace},
+    {"order-new-dark-1440x900.png", "NewOrder.qml", 1440, 900, true, Backend::Workspace},
+    {"order-new-errors-light-1440x900.png", "NewOrderErrors.qml", 1440, 900, false, Backend::Workspace},
+    {"order-new-errors-dark-800x600.png", "NewOrderErrors.qml", 800, 600, true, Backend::Workspace},
+    {"order-edit-light-1440x900.png", "OrderEditor.qml", 1440, 900, false, Backend::Workspace},
+    {"order-edit-dark-1440x900.png", "OrderEditor.qml", 1440, 900, true, Backend::Workspace},
+    {"order-edit-readonly-light-1440x900.png", "OrderEditor.qml", 1440, 900, false, Backend::ReadOnly},
 };
 
 // VELMORA_SCENES points at another folder of scenes, for trying one out without rebuilding.

@@ -77,6 +77,9 @@ FocusScope {
                 id: multi
                 readonly property real lineHeight: fontMetrics.lineSpacing
                 width: flick.width
+                // The template has no size of its own; without one the text draws nothing.
+                implicitHeight: contentHeight + topPadding + bottomPadding
+                height: Math.max(implicitHeight, flick.height)
                 focus: field.maxLines > 1
                 enabled: field.enabled
                 text: single.text

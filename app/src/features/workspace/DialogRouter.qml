@@ -22,6 +22,9 @@ Item {
 
     // The dialog on screen; for tests.
     property Dialog current: null
+    property bool gone: false
+
+    Component.onDestruction: gone = true
 
     function open(requestId, kind, inputs) {
         const component = components[kind];
@@ -30,7 +33,9 @@ Item {
             router.host.dismiss(requestId);
             return;
         }
-        const dialog = component.createObject(Overlay.overlay, {
+        // Owned by the router, so that a dialog goes away with the screen that opened it; it
+        // shows itself on the window's overlay.
+        const dialog = component.createObject(router, {
             inputs: inputs
         });
         if (!dialog) {
@@ -49,6 +54,10 @@ Item {
             dialog.close();
         });
         dialog.closed.connect(() => {
+            // A dialog closed because the screen is going away answers nothing: the host, gone
+            // already, has ended its waiters itself.
+            if (!router || router.gone)
+                return;
             if (!answered) {
                 answered = true;
                 router.host.dismiss(requestId);

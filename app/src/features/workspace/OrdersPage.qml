@@ -16,8 +16,9 @@ Item {
     signal toggleTheme
 
     readonly property alias controller: pageState
-    // The dialog on screen, for tests.
+    // For tests and the screenshot scenes: the dialog on screen, the orders section's handlers.
     readonly property alias dialogRouter: dialogRouter
+    readonly property alias orderHandlers: orderHandlers
 
     OrdersPageState {
         id: pageState

@@ -297,10 +297,12 @@ TestCase {
         compare(field("malfunctionField").errorText, "Обязательное поле");
         compare(field("serialNumberField").errorText, "");
         compare(field("amountField").errorText, "");
+        verify(field("clientNameField").input.activeFocus, "the first failing field has no focus");
         field("amountField").input.forceActiveFocus();
         typeInto(field("amountField"), "-1");
         mouseClick(findChild(dialog.footer, "confirmButton"));
         compare(field("amountField").errorText, "Укажите корректную сумму");
+        verify(field("clientNameField").input.activeFocus);
         verify(dialog.opened);
         keyClick(Qt.Key_Escape);
         tryVerify(() => !page.dialogRouter.current);
@@ -324,6 +326,9 @@ TestCase {
         compare(dialog.title, "Заказ №" + number);
         const field = name => findChild(dialog.contentItem, name);
         verify(field("statusField").activeFocus, "the first field has no focus");
+        // Every field starts with the order's own text, the multi-line one included.
+        verify(field("malfunctionField").text.length > 0);
+        compare(field("malfunctionField").input.text, field("malfunctionField").text);
         const device = field("deviceField");
         device.input.forceActiveFocus();
         device.input.selectAll();
