@@ -2,7 +2,13 @@
 
 // Steps the journeys share: finding items of the real root and typing into it as a user would.
 
+#include "../server/api_call.h"
+#include "core/api/crm_api.h"
 #include "features/workspace/orders_page_state.h"
+#include "main.h"
+#include "workspace_generator.h"
+
+#include <QQmlEngine>
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -40,6 +46,37 @@ inline void clickCentre(QQuickWindow *window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// Signs `email` up at the server and saves a generated workspace of `orders` orders as its first
+// change. Empty on success, else what failed.
+inline QString seedAccount(const QString &baseUrl, const QString &email, const QString &password, int orders)
+{
+    CrmApi seeding(baseUrl);
+    const auto signedUp = run(seeding.signUp(email, QStringLiteral("Мастерская"), password));
+    if (!signedUp.ok())
+        return QStringLiteral("sign-up: ") + signedUp.describe();
+    testsupport::WorkspaceOptions options;
+    options.orders = orders;
+    const json::Object seeded = testsupport::generateWorkspaceDocument(options);
+    const auto saved = run(seeding.saveWorkspace(seeded[u"snapshot"].toObject(), 1));
+    return saved.ok() ? QString() : QStringLiteral("seed: ") + saved.describe();
+}
+
+// The app's real root on the server, shown at 1280 × 800; null when it did not come up.
+inline QQuickWindow *showRoot(QQmlEngine &engine, const QString &baseUrl)
+{
+    engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
+    QQuickWindow *window = crm::createRootWindow(engine, baseUrl + u'/');
+    if (!window)
+        return nullptr;
+    window->resize(1280, 800);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
 }
 
 // Signs in through the sign-in page and waits for the workspace; the screen's controller, or

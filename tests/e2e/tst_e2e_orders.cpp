@@ -38,20 +38,13 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("desk@e2e.example");
         const QString password = QStringLiteral("correct horse 2");
+        const QString seeded = e2e::seedAccount(server.baseUrl(), email, password, 3);
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         CrmApi seeding(server.baseUrl());
-        QVERIFY(run(seeding.signUp(email, QStringLiteral("Мастерская"), password)).ok());
-        testsupport::WorkspaceOptions options;
-        options.orders = 3;
-        const json::Object seeded = testsupport::generateWorkspaceDocument(options);
-        QVERIFY(run(seeding.saveWorkspace(seeded[u"snapshot"].toObject(), 1)).ok());
-
+        QVERIFY(run(seeding.signIn(email, password)).ok());
         QQmlEngine engine;
-        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
-        QScopedPointer<QQuickWindow> window(crm::createRootWindow(engine, server.baseUrl() + u'/'));
+        QScopedPointer<QQuickWindow> window(e2e::showRoot(engine, server.baseUrl()));
         QVERIFY(window);
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
         OrdersPageState *controller = e2e::signIn(window.data(), email, password);
         QVERIFY(controller);
         QCOMPARE(controller->totalOrders(), 3);

@@ -28,22 +28,11 @@ private slots:
         // Seed: an account with a workspace of 137 orders.
         const QString email = QStringLiteral("owner@e2e.example");
         const QString password = QStringLiteral("correct horse 1");
-        CrmApi seeding(server.baseUrl());
-        const auto signedUp = run(seeding.signUp(email, QStringLiteral("Мастерская"), password));
-        QVERIFY2(signedUp.ok(), qPrintable(signedUp.describe()));
-        testsupport::WorkspaceOptions options;
-        options.orders = 137;
-        const json::Object seeded = testsupport::generateWorkspaceDocument(options);
-        const auto saved = run(seeding.saveWorkspace(seeded[u"snapshot"].toObject(), 1));
-        QVERIFY2(saved.ok(), qPrintable(saved.describe()));
-
+        const QString seeded = e2e::seedAccount(server.baseUrl(), email, password, 137);
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         QQmlEngine engine;
-        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
-        QScopedPointer<QQuickWindow> window(crm::createRootWindow(engine, server.baseUrl() + u'/'));
+        QScopedPointer<QQuickWindow> window(e2e::showRoot(engine, server.baseUrl()));
         QVERIFY(window);
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
 
         OrdersPageState *controller = e2e::signIn(window.data(), email, password);
         QVERIFY(controller);

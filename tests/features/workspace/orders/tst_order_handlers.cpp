@@ -148,30 +148,8 @@ private slots:
         QCOMPARE(orders[2], json::Value(seven));
 
         const json::Object record = orders[0].toObject();
-        QCOMPARE(keysOf(record), (QStringList{"id",
-                                              "number",
-                                              "createdAt",
-                                              "updatedAt",
-                                              "status",
-                                              "deadlineAt",
-                                              "client",
-                                              "device",
-                                              "storageCapacity",
-                                              "serialNumber",
-                                              "malfunction",
-                                              "completeness",
-                                              "condition",
-                                              "notes",
-                                              "kind",
-                                              "agreedAmountKopecks",
-                                              "paidKopecks",
-                                              "manager",
-                                              "technician",
-                                              "source",
-                                              "location",
-                                              "deliveryRequired",
-                                              "items",
-                                              "attachments"}));
+        // The record as the one order-record builder writes it (its own test pins the keys).
+        QCOMPARE(keysOf(record), keysOf(three));
         const QString stamp = record[u"id"].toString().mid(6);
         QVERIFY(
             QRegularExpression(QStringLiteral("^order-\\d{16}$")).match(record[u"id"].toString()).hasMatch());
