@@ -3,6 +3,7 @@
 
 #include "../server/api_call.h"
 #include "core/api/crm_api.h"
+#include "e2e_support.h"
 #include "features/workspace/orders_page_state.h"
 #include "main.h"
 #include "server_process.h"
@@ -13,21 +14,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-namespace {
-
-QQuickItem *findItem(QObject *root, const QString &name)
-{
-    return root->findChild<QQuickItem *>(name);
-}
-
-// Types ASCII text into the focused item, key by key, as a user would.
-void type(QWindow *window, const QString &text)
-{
-    for (const QChar character : text)
-        QTest::keyClick(window, character.toLatin1());
-}
-
-} // namespace
+using e2e::findItem;
 
 class TestE2eSignInDashboard : public QObject {
     Q_OBJECT
@@ -41,36 +28,14 @@ private slots:
         // Seed: an account with a workspace of 137 orders.
         const QString email = QStringLiteral("owner@e2e.example");
         const QString password = QStringLiteral("correct horse 1");
-        CrmApi seeding(server.baseUrl());
-        const auto signedUp = run(seeding.signUp(email, QStringLiteral("Мастерская"), password));
-        QVERIFY2(signedUp.ok(), qPrintable(signedUp.describe()));
-        testsupport::WorkspaceOptions options;
-        options.orders = 137;
-        const json::Object seeded = testsupport::generateWorkspaceDocument(options);
-        const auto saved = run(seeding.saveWorkspace(seeded[u"snapshot"].toObject(), 1));
-        QVERIFY2(saved.ok(), qPrintable(saved.describe()));
-
+        const QString seeded = e2e::seedAccount(server.baseUrl(), email, password, 137);
+        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
         QQmlEngine engine;
-        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
-        QScopedPointer<QQuickWindow> window(crm::createRootWindow(engine, server.baseUrl() + u'/'));
+        QScopedPointer<QQuickWindow> window(e2e::showRoot(engine, server.baseUrl()));
         QVERIFY(window);
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
 
-        QQuickItem *emailField = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((emailField = findItem(window.data(), QStringLiteral("emailField"))), 20000);
-        QQuickItem *passwordField = findItem(window.data(), QStringLiteral("passwordField"));
-        QVERIFY(passwordField);
-        emailField->forceActiveFocus();
-        type(window.data(), QStringLiteral("  ") + email + QStringLiteral(" "));
-        passwordField->forceActiveFocus();
-        type(window.data(), password);
-        QTest::keyClick(window.data(), Qt::Key_Return);
-
-        OrdersPageState *controller = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (controller = window->findChild<OrdersPageState *>()) && controller->hasWorkspace(), 60000);
+        OrdersPageState *controller = e2e::signIn(window.data(), email, password);
+        QVERIFY(controller);
         QCOMPARE(controller->totalOrders(), 137);
         QCOMPARE(controller->userEmail(), email);
         QCOMPARE(controller->userName(), QStringLiteral("Owner"));

@@ -53,6 +53,26 @@ private slots:
             QCOMPARE(value.value_or(-1), kopecks);
         }
     }
+
+    // The new-order dialog's amount: empty means 0, anything typed must still be an amount.
+    void amountThatMayBeEmpty_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("spaces") << "   " << true;
+        QTest::newRow("amount") << "12,5" << true;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("word") << "слово" << false;
+        QTest::newRow("infinity") << "1e400" << false;
+    }
+    void amountThatMayBeEmpty()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const QString error = dialogFieldError(text, 0, true, true);
+        QCOMPARE(error, valid ? QString() : QStringLiteral("Укажите корректную сумму"));
+    }
 };
 
 QTEST_MAIN(TestDialogFieldRules)

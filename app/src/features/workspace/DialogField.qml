@@ -16,6 +16,8 @@ FocusScope {
     property int maxLines: 1
     property int minimumLength: 0
     property bool validateAmount: false
+    // An empty amount passes and counts as 0.
+    property bool amountMayBeEmpty: false
     property string errorText
 
     readonly property Item input: maxLines > 1 ? multi : single
@@ -24,7 +26,7 @@ FocusScope {
     signal submitted
 
     function validate() {
-        errorText = DialogFieldRules.validate(text, minimumLength, validateAmount);
+        errorText = DialogFieldRules.validate(text, minimumLength, validateAmount, amountMayBeEmpty);
         return errorText === "";
     }
 
@@ -75,6 +77,9 @@ FocusScope {
                 id: multi
                 readonly property real lineHeight: fontMetrics.lineSpacing
                 width: flick.width
+                // The template has no size of its own; without one the text draws nothing.
+                implicitHeight: contentHeight + topPadding + bottomPadding
+                height: Math.max(implicitHeight, flick.height)
                 focus: field.maxLines > 1
                 enabled: field.enabled
                 text: single.text

@@ -7,7 +7,8 @@ import Velmora
 // A dialog component is a Dialog with `property var inputs` (a JSON object held in a variant: read
 // it through its C++ state) and `signal finished(var result)` carrying the record (a JSON value
 // from its state). Closing it any other way (Escape, "Отмена", a tap outside) answers nothing.
-// Each section adds its kinds to `components`.
+// Each section adds its kinds to `components`. When a dialog closes, the focus returns to the
+// item that had it before.
 Item {
     id: router
 
@@ -15,48 +16,58 @@ Item {
     property bool isDark: false
 
     readonly property var components: ({
+            [DialogKind.NewOrder]: newOrderDialog,
+            [DialogKind.OrderEditor]: orderEditorDialog,
             [DialogKind.OrganizationProfile]: organizationProfileDialog
         })
 
-    Component {
-        id: organizationProfileDialog
-        OrganizationProfileDialog {}
-    }
-
     // The dialog on screen; for tests.
     property Dialog current: null
+    property bool gone: false
+
+    Component.onDestruction: gone = true
 
     function open(requestId, kind, inputs) {
         const component = components[kind];
         if (!component) {
             console.warn("DialogRouter: no dialog for kind", kind);
-            host.dismiss(requestId);
+            router.host.dismiss(requestId);
             return;
         }
-        const dialog = component.createObject(Overlay.overlay, {
+        // Owned by the router, so that a dialog goes away with the screen that opened it; it
+        // shows itself on the window's overlay.
+        const dialog = component.createObject(router, {
             inputs: inputs
         });
         if (!dialog) {
             console.warn("DialogRouter: dialog of kind", kind, "failed:", component.errorString());
-            host.dismiss(requestId);
+            router.host.dismiss(requestId);
             return;
         }
+        // The keyboard goes back where it was, for example to the order row that opened an editor.
+        const focusBefore = router.Window.activeFocusItem;
         let answered = false;
         dialog.finished.connect(result => {
             if (answered)
                 return;
             answered = true;
-            host.finish(requestId, result);
+            router.host.finish(requestId, result);
             dialog.close();
         });
         dialog.closed.connect(() => {
+            // A dialog closed because the screen is going away answers nothing: the host, gone
+            // already, has ended its waiters itself.
+            if (!router || router.gone)
+                return;
             if (!answered) {
                 answered = true;
-                host.dismiss(requestId);
+                router.host.dismiss(requestId);
             }
             if (router.current === dialog)
                 router.current = null;
             dialog.destroy();
+            if (focusBefore && focusBefore.visible)
+                focusBefore.forceActiveFocus(Qt.OtherFocusReason);
         });
         router.current = dialog;
         dialog.open();
@@ -67,5 +78,20 @@ Item {
         function onOpenRequested(requestId, kind, inputs) {
             router.open(requestId, kind, inputs);
         }
+    }
+
+    Component {
+        id: newOrderDialog
+        NewOrderDialog {}
+    }
+
+    Component {
+        id: orderEditorDialog
+        OrderEditorDialog {}
+    }
+
+    Component {
+        id: organizationProfileDialog
+        OrganizationProfileDialog {}
     }
 }

@@ -23,11 +23,20 @@ Dialog {
     signal confirmed
 
     // Checks every field, so that each shows its own message; true when all pass.
+    // The first failing field takes the focus and scrolls into view.
     function validateFields() {
-        let valid = true;
-        for (const child of _fieldsOf(form))
-            valid = child.validate() && valid;
-        return valid;
+        let firstInvalid = null;
+        for (const child of _fieldsOf(form)) {
+            if (!child.validate() && !firstInvalid)
+                firstInvalid = child;
+        }
+        if (firstInvalid) {
+            const y = firstInvalid.mapToItem(form, 0, 0).y + form.y;
+            if (y < scroller.contentY || y + firstInvalid.height > scroller.contentY + scroller.height)
+                scroller.contentY = Math.max(0, Math.min(y - 12, scroller.contentHeight - scroller.height));
+            firstInvalid.input.forceActiveFocus(Qt.OtherFocusReason);
+        }
+        return firstInvalid === null;
     }
 
     function _fieldsOf(item) {
@@ -43,6 +52,11 @@ Dialog {
     }
 
     function _focusFirst() {
+        // A user who already clicked into a field while the dialog was opening keeps that field.
+        for (let item = form.Window.activeFocusItem; item; item = item.parent) {
+            if (item === form)
+                return;
+        }
         const next = form.nextItemInFocusChain(true);
         if (next && dialog.contentItem.contains(dialog.contentItem.mapFromItem(next, 0, 0)))
             next.forceActiveFocus(Qt.TabFocusReason);

@@ -16,6 +16,9 @@ Item {
     signal toggleTheme
 
     readonly property alias controller: pageState
+    // For tests and the screenshot scenes: the dialog on screen, the orders section's handlers.
+    readonly property alias dialogRouter: dialogRouter
+    readonly property alias orderHandlers: orderHandlers
 
     OrdersPageState {
         id: pageState
@@ -31,6 +34,7 @@ Item {
     }
 
     DialogRouter {
+        id: dialogRouter
         host: dialogHost
         isDark: page.isDark
     }
@@ -50,6 +54,13 @@ Item {
     Shortcut {
         sequence: StandardKey.Refresh
         onActivated: pageState.reload()
+    }
+
+    // When "Новый заказ" would be enabled; not over an open dialog.
+    Shortcut {
+        sequence: StandardKey.New
+        enabled: pageState.section === "Заказы" && orderHandlers.canCreateOrder && !dialogRouter.current
+        onActivated: orderHandlers.startCreateOrder()
     }
 
     Shortcut {

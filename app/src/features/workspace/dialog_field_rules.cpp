@@ -10,12 +10,12 @@ std::optional<qint64> dialogAmountKopecks(QStringView text)
     return roublesToKopecks(*roubles);
 }
 
-QString dialogFieldError(QStringView text, int minimumLength, bool validateAmount)
+QString dialogFieldError(QStringView text, int minimumLength, bool validateAmount, bool emptyAmountAllowed)
 {
     const QStringView trimmed = text.trimmed();
     if (trimmed.size() < minimumLength)
         return requiredFieldMessage;
-    if (validateAmount && !dialogAmountKopecks(trimmed))
+    if (validateAmount && !(emptyAmountAllowed && trimmed.isEmpty()) && !dialogAmountKopecks(trimmed))
         return invalidAmountMessage;
     return {};
 }

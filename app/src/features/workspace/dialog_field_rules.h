@@ -15,8 +15,10 @@ inline const QString invalidAmountMessage = QStringLiteral("Укажите ко�
 // "" when the field is valid. The text is trimmed; shorter than minimumLength gives
 // "Обязательное поле". An amount field then needs a decimal number ("," read as ".") that is not
 // below 0; texts for infinity or not-a-number, and amounts whose kopecks do not fit 64 bits, are
-// refused too: a record can only hold whole kopecks.
-QString dialogFieldError(QStringView text, int minimumLength, bool validateAmount);
+// refused too: a record can only hold whole kopecks. With emptyAmountAllowed an empty amount
+// passes (it counts as 0), as in the new-order dialog.
+QString dialogFieldError(QStringView text, int minimumLength, bool validateAmount,
+                         bool emptyAmountAllowed = false);
 
 // The kopecks of an amount that passes the amount check; nothing for any other text.
 std::optional<qint64> dialogAmountKopecks(QStringView text);
@@ -29,8 +31,9 @@ class DialogFieldRules : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE static QString validate(const QString &text, int minimumLength, bool validateAmount)
+    Q_INVOKABLE static QString validate(const QString &text, int minimumLength, bool validateAmount,
+                                        bool emptyAmountAllowed)
     {
-        return dialogFieldError(text, minimumLength, validateAmount);
+        return dialogFieldError(text, minimumLength, validateAmount, emptyAmountAllowed);
     }
 };

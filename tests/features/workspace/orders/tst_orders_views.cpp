@@ -5,6 +5,7 @@
 #include "domain/order_record.h"
 #include "loopback_server.h"
 #include "ui/crm_theme.h"
+#include "workspace_fixture.h"
 #include "workspace_generator.h"
 
 #include <QQmlContext>
@@ -33,6 +34,27 @@ public:
         auto *api = new CrmApi(server->baseUrl(), this);
         m_servers.push_back({std::move(server), document, api});
         return api;
+    }
+
+    // A generated workspace that also saves, keeping versions like the real server.
+    Q_INVOKABLE CrmApi *serveSaving(int orders, bool readOnly)
+    {
+        testsupport::WorkspaceOptions options;
+        options.orders = orders;
+        options.readOnly = readOnly;
+        const json::Object document = testsupport::generateWorkspaceDocument(options);
+        m_saving = std::make_unique<fixture::WorkspaceServer>(document[u"snapshot"].toObject(),
+                                                              document[u"version"].toInt(), readOnly);
+        return new CrmApi(m_saving->baseUrl(), this);
+    }
+    // The saves that reached the server of serveSaving.
+    Q_INVOKABLE int saveCount() const { return m_saving ? int(m_saving->puts().size()) : 0; }
+    // The first order of the last saved snapshot.
+    Q_INVOKABLE QVariant lastSavedFirstOrder() const
+    {
+        if (!m_saving || m_saving->puts().isEmpty())
+            return {};
+        return m_saving->puts().last()[u"snapshot"].toObject()[u"orders"].toArray()[0].toVariant();
     }
 
     // The next load of `api`'s workspace brings one order more, created after all the others,
@@ -69,6 +91,7 @@ private:
         CrmApi *api;
     };
     std::vector<Served> m_servers;
+    std::unique_ptr<fixture::WorkspaceServer> m_saving;
 };
 
 class Setup : public QObject {

@@ -215,4 +215,153 @@ TestCase {
         compare(focusedAfter.index, 251);
         compare(focusedAfter.mapToItem(list, 0, 0).y, yOnScreen);
     }
+
+    // A page on a workspace that saves, with the order dialogs behind its real router.
+    function savingPage(orders, readOnly) {
+        const page = createTemporaryObject(pageComponent, testCase, {
+            api: fixture.serveSaving(orders, readOnly),
+            userName: "Анна",
+            userEmail: "anna@example.ru",
+            width: 1400,
+            height: 900
+        });
+        tryVerify(() => page.controller.hasWorkspace && !page.controller.loading, 30000);
+        waitForRendering(page);
+        return page;
+    }
+
+    function openedDialog(page) {
+        tryVerify(() => page.dialogRouter.current && page.dialogRouter.current.opened, 5000, "no dialog opened");
+        return page.dialogRouter.current;
+    }
+
+    // Types key by key into the focused field; the field must keep the focus throughout.
+    function typeInto(field, text) {
+        verify(field.input.activeFocus, field.label + " does not have the focus");
+        for (const c of text) {
+            keyClick(c);
+            verify(field.input.activeFocus, field.label + " lost the focus after typing " + c);
+        }
+        compare(field.text, text);
+    }
+
+    function test_newOrderThroughTheRouter() {
+        const page = savingPage(5, false);
+        const list = findChild(page, "ordersList");
+        mouseClick(findChild(page, "newOrderButton"));
+        const dialog = openedDialog(page);
+        verify(dialog.title.startsWith("Новый заказ №"), dialog.title);
+        const number = Number(dialog.title.substring("Новый заказ №".length));
+        verify(number > 5);
+        const field = name => findChild(dialog.contentItem, name);
+        typeInto(field("clientNameField"), "Ivan Petrov");
+        keyClick(Qt.Key_Tab);
+        typeInto(field("phoneField"), "+7 900 123-45-67");
+        keyClick(Qt.Key_Tab);
+        typeInto(field("deviceField"), "Pixel 9");
+        keyClick(Qt.Key_Tab);
+        typeInto(field("malfunctionField"), "No power");
+        keyClick(Qt.Key_Tab);
+        typeInto(field("serialNumberField"), "SN1");
+        keyClick(Qt.Key_Tab);
+        typeInto(field("amountField"), "12,5");
+        keyClick(Qt.Key_Return);
+
+        tryVerify(() => !page.dialogRouter.current);
+        tryVerify(() => fixture.saveCount() === 1);
+        tryCompare(page.controller.notices, "current", "Заказ №" + number + " сохранён", 5000);
+        const saved = fixture.lastSavedFirstOrder();
+        compare(saved.number, number);
+        compare(saved.client.name, "Ivan Petrov");
+        compare(saved.malfunction, "No power");
+        compare(saved.agreedAmountKopecks, 1250);
+        compare(saved.manager, "Анна");
+        waitForRendering(list);
+        tryVerify(() => list.itemAtIndex(0) && list.itemAtIndex(0).number === number);
+    }
+
+    function test_newOrderChecksItsFieldsOnSave() {
+        const page = savingPage(3, false);
+        keySequence("Ctrl+N");
+        const dialog = openedDialog(page);
+        const field = name => findChild(dialog.contentItem, name);
+        typeInto(field("clientNameField"), "A");
+        keyClick(Qt.Key_Tab);
+        typeInto(field("phoneField"), "12345");
+        // Nothing is checked while typing.
+        compare(field("clientNameField").errorText, "");
+        keyClick(Qt.Key_Return);
+        compare(field("clientNameField").errorText, "Обязательное поле");
+        compare(field("phoneField").errorText, "Обязательное поле");
+        compare(field("deviceField").errorText, "Обязательное поле");
+        compare(field("malfunctionField").errorText, "Обязательное поле");
+        compare(field("serialNumberField").errorText, "");
+        compare(field("amountField").errorText, "");
+        verify(field("clientNameField").input.activeFocus, "the first failing field has no focus");
+        field("amountField").input.forceActiveFocus();
+        typeInto(field("amountField"), "-1");
+        mouseClick(findChild(dialog.footer, "confirmButton"));
+        compare(field("amountField").errorText, "Укажите корректную сумму");
+        verify(field("clientNameField").input.activeFocus);
+        verify(dialog.opened);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !page.dialogRouter.current);
+        compare(fixture.saveCount(), 0);
+        compare(page.controller.notices.current, "");
+    }
+
+    // Enter on a focused row deep in the list opens its editor; the save keeps the user's place.
+    function test_enterOpensTheEditorAndTheSaveKeepsThePlace() {
+        const page = savingPage(400, false);
+        const list = findChild(page, "ordersList");
+        list.focusRow(250);
+        waitForRendering(list);
+        const row = testCase.Window.activeFocusItem;
+        compare(row.index, 250);
+        const orderId = row.orderId;
+        const number = row.number;
+        const contentY = list.contentY;
+        keyClick(Qt.Key_Return);
+        const dialog = openedDialog(page);
+        compare(dialog.title, "Заказ №" + number);
+        const field = name => findChild(dialog.contentItem, name);
+        verify(field("statusField").activeFocus, "the first field has no focus");
+        // Every field starts with the order's own text, the multi-line one included.
+        verify(field("malfunctionField").text.length > 0);
+        compare(field("malfunctionField").input.text, field("malfunctionField").text);
+        const device = field("deviceField");
+        device.input.forceActiveFocus();
+        device.input.selectAll();
+        typeInto(device, "Pixel 9");
+        keyClick(Qt.Key_Return);
+        tryCompare(page.controller.notices, "current", "Заказ №" + number + " обновлён", 5000);
+        compare(fixture.saveCount(), 1);
+        waitForRendering(list);
+        compare(list.contentY, contentY);
+        compare(list.itemAtIndex(250).orderId, orderId);
+        compare(list.itemAtIndex(250).device, "Pixel 9");
+        tryVerify(() => testCase.Window.activeFocusItem && testCase.Window.activeFocusItem.orderId === orderId,
+                  5000, "the edited row lost the focus");
+    }
+
+    function test_readOnlyEditorOnlyCloses() {
+        const page = savingPage(10, true);
+        keySequence("Ctrl+N");
+        wait(50);
+        verify(!page.dialogRouter.current, "Ctrl+N opened a dialog on a read-only workspace");
+        const list = findChild(page, "ordersList");
+        list.focusRow(0);
+        keyClick(Qt.Key_Return);
+        const dialog = openedDialog(page);
+        verify(!findChild(dialog.footer, "confirmButton").visible);
+        compare(findChild(dialog.footer, "cancelButton").text, "Закрыть");
+        for (const name of ["statusField", "clientNameField", "phoneField", "deviceField", "malfunctionField",
+                            "serialNumberField", "amountField"])
+            verify(!findChild(dialog.contentItem, name).enabled, name + " is enabled");
+        keyClick(Qt.Key_Return);
+        verify(dialog.opened);
+        mouseClick(findChild(dialog.footer, "cancelButton"));
+        tryVerify(() => !page.dialogRouter.current);
+        compare(fixture.saveCount(), 0);
+    }
 }

@@ -1,9 +1,13 @@
-# The section "Заказы": the dashboard, its list model, filter and display functions.
+# The section "Заказы": the dashboard, its list model, filter and display functions, the order
+# handlers and the two order dialogs.
 list(APPEND APP_SOURCES
     src/features/workspace/orders/orders_display.h src/features/workspace/orders/orders_display.cpp
     src/features/workspace/orders/orders_filter.h src/features/workspace/orders/orders_filter.cpp
     src/features/workspace/orders/orders_list_model.h src/features/workspace/orders/orders_list_model.cpp
-    src/features/workspace/orders/order_handlers.h src/features/workspace/orders/order_handlers.cpp)
+    src/features/workspace/orders/order_handlers.h src/features/workspace/orders/order_handlers.cpp
+    src/features/workspace/orders/new_order_dialog_state.h src/features/workspace/orders/new_order_dialog_state.cpp
+    src/features/workspace/orders/order_editor_dialog_state.h
+    src/features/workspace/orders/order_editor_dialog_state.cpp)
 list(APPEND APP_QML
     src/features/workspace/orders/OrdersSection.qml
     src/features/workspace/orders/OrdersDashboard.qml
@@ -18,4 +22,6 @@ list(APPEND APP_QML
     src/features/workspace/orders/OrderCard.qml
     src/features/workspace/orders/StatusBadge.qml
     src/features/workspace/orders/PaymentBadge.qml
-    src/features/workspace/orders/EmptyOrders.qml)
+    src/features/workspace/orders/EmptyOrders.qml
+    src/features/workspace/orders/NewOrderDialog.qml
+    src/features/workspace/orders/OrderEditorDialog.qml)

@@ -1,26 +1,138 @@
 #include "order_handlers.h"
 
+#include "features/workspace/dialog_host.h"
+#include "new_order_dialog_state.h"
+#include "order_editor_dialog_state.h"
+
+#include <limits>
+
+namespace {
+
+// The notices are built outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
+QString savedNotice(const json::Value &number)
+{
+    const QString text = number.isInt()      ? QString::number(number.toInt())
+                         : number.isDouble() ? QString::number(number.toDouble(), 'g', 17)
+                                             : number.toString();
+    return QStringLiteral("Заказ №") + text + QStringLiteral(" сохранён");
+}
+
+QString updatedNotice(qint64 number)
+{
+    return QStringLiteral("Заказ №") + QString::number(number) + QStringLiteral(" обновлён");
+}
+
+} // namespace
+
 void OrderHandlers::setPage(OrdersPageState *page)
 {
     if (m_page == page)
         return;
+    disconnect(m_workspaceConnection);
+    disconnect(m_savingConnection);
     m_page = page;
+    if (page) {
+        m_workspaceConnection =
+            connect(page, &OrdersPageState::workspaceChanged, this, &OrderHandlers::canCreateOrderChanged);
+        m_savingConnection =
+            connect(page, &OrdersPageState::savingChanged, this, &OrderHandlers::canCreateOrderChanged);
+    }
     emit pageChanged();
+    emit canCreateOrderChanged();
+}
+
+bool OrderHandlers::canCreateOrder() const
+{
+    return m_page && m_page->hasWorkspace() && !m_page->readOnly() && !m_page->saving();
+}
+
+std::optional<qint64> OrderHandlers::nextOrderNumber(const Workspace &workspace)
+{
+    qint64 largest = 0;
+    for (const Order &order : workspace.orders())
+        largest = std::max(largest, order.number());
+    if (largest == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return largest + 1;
 }
 
 QCoro::Task<> OrderHandlers::createOrder()
 {
-    co_return;
+    if (!canCreateOrder() || !m_page->dialogs())
+        co_return;
+    QPointer<OrderHandlers> self = this;
+    QPointer<OrdersPageState> page = m_page;
+    const Workspace base = *page->workspace();
+    const std::optional<qint64> number = nextOrderNumber(base);
+    if (!number) {
+        page->showActionMessage(numberOverflowNotice);
+        co_return;
+    }
+    const std::optional<json::Value> result = co_await page->dialogs()->open(
+        DialogKind::NewOrder,
+        NewOrderDialogState::makeInputs(*number, page->userName(), base.organizationName()));
+    if (!self || !page || !result || !result->isObject())
+        co_return;
+    const json::Object record = result->toObject();
+    // No braced list here: GCC 12 miscompiles initializer lists inside coroutines.
+    QList<json::Object> records;
+    records.append(record);
+    co_await saveNewOrders(base, records, savedNotice(record.get(u"number")));
 }
 
 QCoro::Task<> OrderHandlers::openOrder(Order order)
 {
-    co_return;
+    if (!m_page || !m_page->hasWorkspace() || !m_page->dialogs())
+        co_return;
+    QPointer<OrdersPageState> page = m_page;
+    const Workspace base = *page->workspace();
+    const std::optional<json::Value> result = co_await page->dialogs()->open(
+        DialogKind::OrderEditor, OrderEditorDialogState::makeInputs(order, base.readOnly()));
+    if (!page || !result || !result->isObject())
+        co_return;
+    if (page->saving()) {
+        page->showActionMessage(OrdersPageState::busyNotice);
+        co_return;
+    }
+    const json::Value &orders = base.snapshot().get(u"orders");
+    if (!orders.isArray()) {
+        page->showActionMessage(invalidDataNotice);
+        co_return;
+    }
+    const json::Array entries = orders.toArray();
+    json::ArrayBuilder replaced(entries.size());
+    for (const json::Value &entry : entries) {
+        const bool edited = entry.isObject() && entry.toObject().get(u"id").isString() &&
+                            entry.toObject().get(u"id").toStringView() == order.id();
+        replaced.append(edited ? *result : entry);
+    }
+    json::ObjectBuilder snapshot(base.snapshot());
+    snapshot.insert(u"orders", replaced.build());
+    co_await page->saveSnapshot(base, snapshot.build(), updatedNotice(order.number()));
 }
 
-QCoro::Task<> OrderHandlers::saveNewOrders(QList<json::Object> records, QString notice)
+QCoro::Task<> OrderHandlers::saveNewOrders(Workspace base, QList<json::Object> records, QString notice)
 {
-    co_return;
+    if (!m_page || !m_page->hasWorkspace() || records.isEmpty())
+        co_return;
+    if (m_page->saving()) {
+        m_page->showActionMessage(OrdersPageState::busyNotice);
+        co_return;
+    }
+    const json::Value &orders = base.snapshot().get(u"orders");
+    if (!orders.isArray()) {
+        m_page->showActionMessage(invalidDataNotice);
+        co_return;
+    }
+    const json::Array existing = orders.toArray();
+    json::ArrayBuilder combined(existing.size() + records.size());
+    for (const json::Object &record : records)
+        combined.append(record);
+    for (const json::Value &entry : existing)
+        combined.append(entry);
+    json::ObjectBuilder snapshot(base.snapshot());
+    snapshot.insert(u"orders", combined.build());
+    co_await m_page->saveSnapshot(base, snapshot.build(), notice);
 }
 
 void OrderHandlers::startCreateOrder()

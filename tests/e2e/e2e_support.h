@@ -1,0 +1,105 @@
+#pragma once
+
+// Steps the journeys share: finding items of the real root and typing into it as a user would.
+
+#include "../server/api_call.h"
+#include "core/api/crm_api.h"
+#include "features/workspace/orders_page_state.h"
+#include "main.h"
+#include "workspace_generator.h"
+
+#include <QQmlEngine>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace e2e {
+
+inline QQuickItem *findItem(QObject *root, const QString &name)
+{
+    return root->findChild<QQuickItem *>(name);
+}
+
+// Visible items named `name` in the visual tree under `root`, which, unlike the object tree, also
+// holds the delegates of list views.
+inline QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root->isVisible())
+        return found;
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        found += visibleItems(child, name);
+    return found;
+}
+
+// Types ASCII text into the focused item, key by key.
+inline void type(QWindow *window, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
+inline void clickCentre(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// Signs `email` up at the server and saves a generated workspace of `orders` orders as its first
+// change. Empty on success, else what failed.
+inline QString seedAccount(const QString &baseUrl, const QString &email, const QString &password, int orders)
+{
+    CrmApi seeding(baseUrl);
+    const auto signedUp = run(seeding.signUp(email, QStringLiteral("Мастерская"), password));
+    if (!signedUp.ok())
+        return QStringLiteral("sign-up: ") + signedUp.describe();
+    testsupport::WorkspaceOptions options;
+    options.orders = orders;
+    const json::Object seeded = testsupport::generateWorkspaceDocument(options);
+    const auto saved = run(seeding.saveWorkspace(seeded[u"snapshot"].toObject(), 1));
+    return saved.ok() ? QString() : QStringLiteral("seed: ") + saved.describe();
+}
+
+// The app's real root on the server, shown at 1280 × 800; null when it did not come up.
+inline QQuickWindow *showRoot(QQmlEngine &engine, const QString &baseUrl)
+{
+    engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
+    QQuickWindow *window = crm::createRootWindow(engine, baseUrl + u'/');
+    if (!window)
+        return nullptr;
+    window->resize(1280, 800);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+// Signs in through the sign-in page and waits for the workspace; the screen's controller, or
+// null when it never showed one.
+inline OrdersPageState *signIn(QQuickWindow *window, const QString &email, const QString &password)
+{
+    QQuickItem *emailField = nullptr;
+    if (!QTest::qWaitFor([&] { return (emailField = findItem(window, QStringLiteral("emailField"))); },
+                         20000))
+        return nullptr;
+    QQuickItem *passwordField = findItem(window, QStringLiteral("passwordField"));
+    if (!passwordField)
+        return nullptr;
+    emailField->forceActiveFocus();
+    type(window, QStringLiteral("  ") + email + QStringLiteral(" "));
+    passwordField->forceActiveFocus();
+    type(window, password);
+    QTest::keyClick(window, Qt::Key_Return);
+    OrdersPageState *controller = nullptr;
+    QTest::qWaitFor(
+        [&] { return (controller = window->findChild<OrdersPageState *>()) && controller->hasWorkspace(); },
+        60000);
+    return controller && controller->hasWorkspace() ? controller : nullptr;
+}
+
+} // namespace e2e

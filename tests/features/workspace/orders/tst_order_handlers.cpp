@@ -1,0 +1,512 @@
+// Creating and editing orders through the handlers, with dialogs answered through the real dialog
+// host and a workspace served over loopback HTTP that keeps versions like the real server.
+
+#include "core/api/crm_api.h"
+#include "domain/order_record.h"
+#include "features/workspace/orders/new_order_dialog_state.h"
+#include "features/workspace/orders/order_editor_dialog_state.h"
+#include "features/workspace/orders/order_handlers.h"
+#include "workspace_fixture.h"
+
+#include <QCoroTask>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+json::Object orderRecord(qint64 number, const QString &createdAt,
+                         const QString &status = QStringLiteral("new"))
+{
+    NewOrderRecord input;
+    input.moment = *parseIsoDateTime(createdAt);
+    input.idSuffix = QString::number(number);
+    input.number = number;
+    input.status = status;
+    input.clientName = QStringLiteral("Анна");
+    input.clientPhone = QStringLiteral("+79000000000");
+    input.device = QStringLiteral("iPhone");
+    input.malfunction = QStringLiteral("Экран");
+    input.agreedAmountKopecks = 1000;
+    return buildOrderRecord(input);
+}
+
+json::Object snapshotOf(const QList<json::Object> &orders)
+{
+    json::ArrayBuilder list;
+    for (const json::Object &order : orders)
+        list.append(order);
+    return json::Object{{u"custom", json::Object{{u"k", 1}}},
+                        {u"orders", list.build()},
+                        {u"organizationProfile", json::Object{{u"name", u"Мастерская"}}}};
+}
+
+QStringList keysOf(const json::Object &object)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < object.size(); ++i)
+        keys << object.keyAt(i).toString();
+    return keys;
+}
+
+// The new-order dialog filled in and confirmed, for the inputs the handler opened it with.
+std::optional<json::Value> newOrderTyped(const json::Object &inputs,
+                                         const QString &amount = QStringLiteral("12,5"))
+{
+    NewOrderDialogState state;
+    state.setInputs(DialogHost::wrap(inputs));
+    const std::optional<json::Object> record =
+        state.buildRecord(QStringLiteral("  Анна Смирнова "), QStringLiteral(" +7 900 000-00-00"),
+                          QStringLiteral("iPhone 15"), QStringLiteral("Не включается "), QString(), amount);
+    return record ? std::optional<json::Value>(*record) : std::nullopt;
+}
+
+// The editor opened on the inputs, with the device retyped and everything else as it was.
+std::optional<json::Value> editorRetyped(const json::Object &inputs, const QString &device)
+{
+    OrderEditorDialogState state;
+    state.setInputs(DialogHost::wrap(inputs));
+    const std::optional<json::Object> record = state.buildRecord(
+        state.clientName(), state.phone(), device, state.malfunction(), state.serialNumber(), state.amount());
+    return record ? std::optional<json::Value>(*record) : std::nullopt;
+}
+
+} // namespace
+
+class TestOrderHandlers : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<fixture::WorkspaceServer> server;
+    std::unique_ptr<CrmApi> api;
+    std::unique_ptr<fixture::DialogScript> dialogs;
+    std::unique_ptr<OrdersPageState> page;
+    std::unique_ptr<OrderHandlers> handlers;
+
+    void start(const json::Object &snapshot, bool readOnly = false)
+    {
+        server = std::make_unique<fixture::WorkspaceServer>(snapshot, 1, readOnly);
+        api = std::make_unique<CrmApi>(server->baseUrl());
+        dialogs = std::make_unique<fixture::DialogScript>();
+        page = std::make_unique<OrdersPageState>();
+        page->setApi(api.get());
+        page->setDialogs(&dialogs->host);
+        page->setUserName(QStringLiteral("Иван Петров"));
+        handlers = std::make_unique<OrderHandlers>();
+        handlers->setPage(page.get());
+        QCoro::waitFor(page->load());
+        QVERIFY(page->hasWorkspace());
+    }
+
+    const Order &orderNumbered(qint64 number) const
+    {
+        for (const Order &order : page->workspace()->orders()) {
+            if (order.number() == number)
+                return order;
+        }
+        qFatal("no order %lld", number);
+    }
+
+    QStringList notices() const { return page->notices()->history(); }
+
+private slots:
+    void cleanup()
+    {
+        handlers.reset();
+        page.reset();
+        dialogs.reset();
+        api.reset();
+        server.reset();
+    }
+
+    void createOrderPutsTheRecordInFront()
+    {
+        const json::Object three = orderRecord(3, QStringLiteral("2025-01-01T10:00:00Z"));
+        const json::Object seven = orderRecord(7, QStringLiteral("2025-02-01T10:00:00Z"));
+        start(snapshotOf({three, seven}));
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
+            return newOrderTyped(inputs);
+        };
+        QCoro::waitFor(handlers->createOrder());
+
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->opened[0].kind, DialogKind::NewOrder);
+        QCOMPARE(json::serialize(dialogs->opened[0].inputs),
+                 json::serialize(json::Object{
+                     {u"number", 8}, {u"userName", u"Иван Петров"}, {u"organizationName", u"Мастерская"}}));
+
+        QCOMPARE(server->puts().size(), 1);
+        const json::Object body = server->puts()[0];
+        QCOMPARE(body[u"version"].toInt(), 1);
+        const json::Object snapshot = body[u"snapshot"].toObject();
+        QCOMPARE(keysOf(snapshot), (QStringList{"custom", "orders", "organizationProfile"}));
+        QCOMPARE(snapshot[u"custom"], json::Value(json::Object{{u"k", 1}}));
+        const json::Array orders = snapshot[u"orders"].toArray();
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders[1], json::Value(three));
+        QCOMPARE(orders[2], json::Value(seven));
+
+        const json::Object record = orders[0].toObject();
+        // The record as the one order-record builder writes it (its own test pins the keys).
+        QCOMPARE(keysOf(record), keysOf(three));
+        const QString stamp = record[u"id"].toString().mid(6);
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^order-\\d{16}$")).match(record[u"id"].toString()).hasMatch());
+        const json::Object client = record[u"client"].toObject();
+        QCOMPARE(json::serialize(client),
+                 json::serialize(json::Object{{u"id", QStringLiteral("client-") + stamp},
+                                              {u"name", u"Анна Смирнова"},
+                                              {u"phone", u"+7 900 000-00-00"},
+                                              {u"email", u""}}));
+        QCOMPARE(record[u"number"], json::Value(8));
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?Z$"))
+                    .match(record[u"createdAt"].toString())
+                    .hasMatch());
+        QCOMPARE(record[u"updatedAt"], record[u"createdAt"]);
+        QCOMPARE(record[u"status"], json::Value(u"new"));
+        QVERIFY(record[u"deadlineAt"].isNull());
+        QCOMPARE(record[u"device"], json::Value(u"iPhone 15"));
+        QCOMPARE(record[u"malfunction"], json::Value(u"Не включается"));
+        QCOMPARE(record[u"serialNumber"], json::Value(u""));
+        QCOMPARE(record[u"kind"], json::Value(u"paid"));
+        QCOMPARE(record[u"agreedAmountKopecks"], json::Value(1250));
+        QCOMPARE(record[u"paidKopecks"], json::Value(0));
+        QCOMPARE(record[u"manager"], json::Value(u"Иван Петров"));
+        QCOMPARE(record[u"source"], json::Value(u"Прямой заказ"));
+        QCOMPARE(record[u"location"], json::Value(u"Мастерская"));
+        QCOMPARE(record[u"deliveryRequired"], json::Value(false));
+
+        QCOMPARE(notices(), QStringList{QStringLiteral("Заказ №8 сохранён")});
+        QCOMPARE(page->workspace()->version(), 2);
+        QCOMPARE(page->ordersModel()->orderAt(0)->number(), 8);
+    }
+
+    void nextNumber_data()
+    {
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::addColumn<qint64>("next"); // 0: refused
+        QTest::newRow("empty workspace") << QList<qint64>{} << qint64(1);
+        QTest::newRow("3 and 7") << QList<qint64>{3, 7} << qint64(8);
+        QTest::newRow("largest first") << QList<qint64>{7, 3} << qint64(8);
+        QTest::newRow("past 64 bits") << QList<qint64>{1, std::numeric_limits<qint64>::max()} << qint64(0);
+    }
+    void nextNumber()
+    {
+        QFETCH(QList<qint64>, numbers);
+        QFETCH(qint64, next);
+        QList<json::Object> orders;
+        for (qint64 number : numbers)
+            orders << orderRecord(number, QStringLiteral("2025-01-01T10:00:00Z"));
+        start(snapshotOf(orders));
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
+            return std::nullopt;
+        };
+        QCoro::waitFor(handlers->createOrder());
+        if (next == 0) {
+            QVERIFY(dialogs->opened.isEmpty());
+            QCOMPARE(notices(), QStringList{OrderHandlers::numberOverflowNotice});
+        } else {
+            QCOMPARE(dialogs->opened.size(), 1);
+            QCOMPARE(dialogs->opened[0].inputs[u"number"].toInt(), next);
+            QVERIFY(notices().isEmpty());
+        }
+        QVERIFY(server->puts().isEmpty());
+    }
+
+    void newOrderAmounts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<qint64>("kopecks"); // -1: no record
+        QTest::newRow("empty is zero") << "" << qint64(0);
+        QTest::newRow("decimal comma") << "12,5" << qint64(1250);
+        QTest::newRow("half a kopeck rounds away from zero") << "0,005" << qint64(1);
+        QTest::newRow("1,005 is just below in double precision") << "1,005" << qint64(100);
+        QTest::newRow("negative") << "-1" << qint64(-1);
+        QTest::newRow("word") << "сто" << qint64(-1);
+        QTest::newRow("infinity") << "inf" << qint64(-1);
+        QTest::newRow("beyond a double") << "1e400" << qint64(-1);
+        QTest::newRow("kopecks past 64 bits") << "1e30" << qint64(-1);
+    }
+    void newOrderAmounts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(qint64, kopecks);
+        const std::optional<json::Value> record = newOrderTyped(
+            NewOrderDialogState::makeInputs(13, QStringLiteral("Иван"), QStringLiteral("Сервис")), amount);
+        QCOMPARE(record.has_value(), kopecks >= 0);
+        if (record) {
+            QCOMPARE(record->toObject()[u"agreedAmountKopecks"], json::Value(kopecks));
+            QCOMPARE(record->toObject()[u"paidKopecks"], json::Value(0));
+        }
+    }
+
+    void twoNewOrdersGetTheirOwnIds()
+    {
+        const json::Object inputs = NewOrderDialogState::makeInputs(1, QString(), QString());
+        const json::Object first = newOrderTyped(inputs)->toObject();
+        QTest::qWait(2);
+        const json::Object second = newOrderTyped(inputs)->toObject();
+        QVERIFY(first[u"id"] != second[u"id"]);
+        QCOMPARE(second[u"source"], json::Value(u"Прямой заказ"));
+        NewOrderDialogState state;
+        state.setInputs(DialogHost::wrap(NewOrderDialogState::makeInputs(13, QString(), QString())));
+        QCOMPARE(state.title(), QStringLiteral("Новый заказ №13"));
+    }
+
+    // The editor's record, from the record as read: keys keep their places, missing ones follow.
+    void editedRecord_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray edited = R"("status":"ready","updatedAt":"2025-03-05T10:15:00.000Z")";
+        QTest::newRow("unknown keys keep their order, the e-mail stays")
+            << QByteArray(R"({"id":"o","x":[1],"client":{"name":"a","phone":"b","email":"e@x","vip":true},)"
+                          R"("status":"new","agreedAmountKopecks":5,"items":[{"q":1}],"device":"d"})")
+            << QByteArray(
+                   R"({"id":"o","x":[1],"client":{"name":"Анна","phone":"123456","email":"e@x","vip":true},)"
+                   R"("status":"ready","agreedAmountKopecks":150050,"items":[{"q":1}],"device":"Pixel",)"
+                   R"("updatedAt":"2025-03-05T10:15:00.000Z","malfunction":"Экран","serialNumber":""})");
+        QTest::newRow("a client without e-mail gets an empty one")
+            << QByteArray(R"({"client":{"phone":"b","name":"a"}})")
+            << QByteArray(
+                   R"({"client":{"phone":"123456","name":"Анна","email":""},)" + edited +
+                   R"(,"device":"Pixel","malfunction":"Экран","serialNumber":"","agreedAmountKopecks":150050})");
+        QTest::newRow("no client object gets a new one")
+            << QByteArray(R"({"id":"o"})")
+            << QByteArray(R"({"id":"o",)" + edited +
+                          R"(,"client":{"name":"Анна","phone":"123456","email":""},"device":"Pixel",)"
+                          R"("malfunction":"Экран","serialNumber":"","agreedAmountKopecks":150050})");
+        QTest::newRow("a client that is not an object is replaced in its place")
+            << QByteArray(R"({"client":"Анна"})")
+            << QByteArray(
+                   R"({"client":{"name":"Анна","phone":"123456","email":""},)" + edited +
+                   R"(,"device":"Pixel","malfunction":"Экран","serialNumber":"","agreedAmountKopecks":150050})");
+    }
+    void editedRecord()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, expected);
+        OrderEdit edit;
+        edit.status = QStringLiteral("ready");
+        edit.clientName = QStringLiteral(" Анна ");
+        edit.phone = QStringLiteral("123456 ");
+        edit.device = QStringLiteral(" Pixel");
+        edit.malfunction = QStringLiteral("Экран");
+        edit.agreedAmountKopecks = 150050;
+        edit.updatedAt = *parseIsoDateTime(u"2025-03-05T10:15:00Z");
+        QCOMPARE(json::serialize(editedOrderRecord(json::parse(raw).toObject(), edit)), expected);
+    }
+
+    void editorState_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("agreed");
+        QTest::addColumn<bool>("withItems");
+        QTest::addColumn<int>("statusIndex");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("known status") << "waiting_parts" << qint64(150050) << false << 3 << "1500.50";
+        QTest::newRow("status outside the eight") << "on_hold" << qint64(150000) << false << -1 << "1500.00";
+        QTest::newRow("kopecks only") << "new" << qint64(5) << false << 0 << "0.05";
+        // Two items of 12.50: the total of the items, not the stored amount.
+        QTest::newRow("items give the total") << "new" << qint64(1) << true << 0 << "25.00";
+    }
+    void editorState()
+    {
+        QFETCH(QString, status);
+        QFETCH(qint64, agreed);
+        QFETCH(bool, withItems);
+        QFETCH(int, statusIndex);
+        QFETCH(QString, amount);
+        json::ObjectBuilder raw(orderRecord(12, QStringLiteral("2025-01-01T10:00:00Z"), status));
+        raw.insert(u"agreedAmountKopecks", agreed);
+        if (withItems)
+            raw.insert(u"items", json::Array{json::Object{{u"quantity", 2}, {u"priceKopecks", 1250}}});
+        const Order order = Order::fromJson(raw.build());
+        OrderEditorDialogState state;
+        state.setInputs(DialogHost::wrap(OrderEditorDialogState::makeInputs(order, false)));
+        QCOMPARE(state.title(), QStringLiteral("Заказ №12"));
+        QCOMPARE(state.statusIndex(), statusIndex);
+        QCOMPARE(state.amount(), amount);
+        QCOMPARE(state.statusLabels().size(), 8);
+
+        // Saved unchanged: the status as it was, the amount as shown, the items untouched.
+        const json::Object kept =
+            *state.buildRecord(state.clientName(), state.phone(), state.device(), state.malfunction(),
+                               state.serialNumber(), state.amount());
+        QCOMPARE(kept[u"status"], json::Value(status));
+        QCOMPARE(kept[u"agreedAmountKopecks"].toInt(), withItems ? 2500 : agreed);
+        QCOMPARE(kept[u"items"], order.raw()[u"items"]);
+
+        state.chooseStatus(5);
+        QCOMPARE(state.statusIndex(), 5);
+        QCOMPARE(state
+                     .buildRecord(QStringLiteral("Ан"), QStringLiteral("123456"), QStringLiteral("iP"),
+                                  QStringLiteral("Эк"), QString(), QStringLiteral("1"))
+                     ->get(u"status"),
+                 json::Value(u"ready"));
+        state.chooseStatus(-1);
+        QCOMPARE(state.status(), QStringLiteral("ready"));
+        QVERIFY(!state.buildRecord(QStringLiteral("Ан"), QStringLiteral("123456"), QStringLiteral("iP"),
+                                   QStringLiteral("Эк"), QString(), QStringLiteral("inf")));
+    }
+
+    void openOrderReplacesTheRecordInPlace()
+    {
+        const json::Object one = orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"));
+        const json::Object two = orderRecord(2, QStringLiteral("2025-02-01T10:00:00Z"));
+        const json::Object three = orderRecord(3, QStringLiteral("2025-03-01T10:00:00Z"));
+        start(snapshotOf({one, two, three}));
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
+            return editorRetyped(inputs, QStringLiteral(" Pixel 9 "));
+        };
+        QCoro::waitFor(handlers->openOrder(orderNumbered(2)));
+
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->opened[0].kind, DialogKind::OrderEditor);
+        QCOMPARE(json::serialize(dialogs->opened[0].inputs),
+                 json::serialize(json::Object{{u"order", two}, {u"readOnly", false}}));
+        QCOMPARE(server->puts().size(), 1);
+        const json::Array orders = server->puts()[0][u"snapshot"].toObject()[u"orders"].toArray();
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders[0], json::Value(one));
+        QCOMPARE(orders[2], json::Value(three));
+        const json::Object edited = orders[1].toObject();
+        QCOMPARE(keysOf(edited), keysOf(two));
+        QCOMPARE(edited[u"device"], json::Value(u"Pixel 9"));
+        QCOMPARE(edited[u"id"], two[u"id"]);
+        QCOMPARE(edited[u"createdAt"], two[u"createdAt"]);
+        QVERIFY(edited[u"updatedAt"] != two[u"updatedAt"]);
+        QCOMPARE(notices(), QStringList{QStringLiteral("Заказ №2 обновлён")});
+        QCOMPARE(orderNumbered(2).device(), u"Pixel 9");
+    }
+
+    void readOnlyWorkspaceChangesNothing()
+    {
+        start(snapshotOf({orderRecord(4, QStringLiteral("2025-01-01T10:00:00Z"))}), true);
+        QVERIFY(!handlers->canCreateOrder());
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
+            return editorRetyped(inputs, QStringLiteral("Pixel"));
+        };
+        QCoro::waitFor(handlers->createOrder());
+        QVERIFY(dialogs->opened.isEmpty());
+        // The editor opens to look, and can give nothing back.
+        QCoro::waitFor(handlers->openOrder(orderNumbered(4)));
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->opened[0].inputs[u"readOnly"], json::Value(true));
+        QVERIFY(server->puts().isEmpty());
+        QVERIFY(notices().isEmpty());
+    }
+
+    // Handler × whether a reload lands while its dialog is open: the save goes out under the
+    // version the handler started from, so the other user's change is refused, never erased.
+    void savePattern_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("reloadMeanwhile");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("create") << false << false << "Заказ №3 сохранён";
+        QTest::newRow("create, reload meanwhile") << false << true << fixture::conflictMessage;
+        QTest::newRow("edit") << true << false << "Заказ №1 обновлён";
+        QTest::newRow("edit, reload meanwhile") << true << true << fixture::conflictMessage;
+    }
+    void savePattern()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, reloadMeanwhile);
+        QFETCH(QString, notice);
+        const json::Object one = orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"));
+        const json::Object two = orderRecord(2, QStringLiteral("2025-02-01T10:00:00Z"));
+        start(snapshotOf({one, two}));
+        QCoro::Task<> task = edit ? handlers->openOrder(orderNumbered(1)) : handlers->createOrder();
+        QTRY_COMPARE(dialogs->opened.size(), 1);
+        json::Object others = snapshotOf({one, two, orderRecord(9, QStringLiteral("2025-03-01T10:00:00Z"))});
+        if (reloadMeanwhile) {
+            server->replace(others);
+            QCoro::waitFor(page->load());
+            QCOMPARE(page->workspace()->version(), 2);
+        }
+        const json::Object inputs = dialogs->opened[0].inputs;
+        dialogs->answer(edit ? editorRetyped(inputs, QStringLiteral("Pixel")) : newOrderTyped(inputs));
+        QCoro::waitFor(std::move(task));
+
+        QCOMPARE(server->puts().size(), 1);
+        QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
+        QCOMPARE(notices(), QStringList{notice});
+        if (reloadMeanwhile) {
+            QCOMPARE(json::Value(server->snapshot()), json::Value(others));
+            QCOMPARE(page->workspace()->orders().size(), 3);
+            QCOMPARE(page->workspace()->version(), 2);
+        } else {
+            QCOMPARE(page->workspace()->version(), 2);
+        }
+        QVERIFY(!page->saving());
+    }
+
+    // A record the workspace reader would refuse is never sent: here a number past 64 bits.
+    void unreadableRecordIsNotSent()
+    {
+        start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
+            json::ObjectBuilder record(editorRetyped(inputs, QStringLiteral("Pixel"))->toObject());
+            record.insert(u"number", 1e19);
+            return std::optional<json::Value>(record.build());
+        };
+        QCoro::waitFor(handlers->openOrder(orderNumbered(1)));
+        QVERIFY(server->puts().isEmpty());
+        QCOMPARE(notices().size(), 1);
+        QVERIFY2(notices()[0].startsWith(QStringLiteral("number")), qPrintable(notices()[0]));
+        QCOMPARE(page->workspace()->version(), 1);
+    }
+
+    // A record returned while another save runs is not lost without a word.
+    void recordReturnedDuringASaveGetsItsNotice_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("edit") << true;
+        QTest::newRow("create") << false;
+    }
+    void recordReturnedDuringASaveGetsItsNotice()
+    {
+        QFETCH(bool, edit);
+        start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
+        QCoro::Task<> handler = edit ? handlers->openOrder(orderNumbered(1)) : handlers->createOrder();
+        QTRY_COMPARE(dialogs->opened.size(), 1);
+        server->holdSaves();
+        QCoro::Task<bool> running =
+            page->saveSnapshot(*page->workspace(), page->workspace()->snapshot(), QStringLiteral("первое"));
+        QTRY_VERIFY(server->puts().size() == 1);
+        QVERIFY(page->saving());
+        const json::Object inputs = dialogs->opened[0].inputs;
+        dialogs->answer(edit ? editorRetyped(inputs, QStringLiteral("Pixel")) : newOrderTyped(inputs));
+        QCoro::waitFor(std::move(handler));
+        QCOMPARE(notices(), QStringList{OrdersPageState::busyNotice});
+        server->http().release();
+        QVERIFY(QCoro::waitFor(std::move(running)));
+        QCOMPARE(server->puts().size(), 1);
+    }
+
+    void screenGoneWhileTheDialogIsOpen_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("edit") << true;
+        QTest::newRow("create") << false;
+    }
+    void screenGoneWhileTheDialogIsOpen()
+    {
+        QFETCH(bool, edit);
+        start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
+        QCoro::Task<> handler = edit ? handlers->openOrder(orderNumbered(1)) : handlers->createOrder();
+        QTRY_COMPARE(dialogs->opened.size(), 1);
+        const json::Object inputs = dialogs->opened[0].inputs;
+        page.reset();
+        dialogs->answer(edit ? editorRetyped(inputs, QStringLiteral("Pixel")) : newOrderTyped(inputs));
+        QCoro::waitFor(std::move(handler));
+        QVERIFY(server->puts().isEmpty());
+        QCOMPARE(handlers->page(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestOrderHandlers)
+#include "tst_order_handlers.moc"

@@ -1,0 +1,147 @@
+#pragma once
+
+// Fixtures of the workspace handler tests: a workspace served over loopback HTTP that loads and
+// saves like the real server, and dialogs answered through the real QmlDialogHost.
+
+#include "features/workspace/dialog_host.h"
+#include "json.h"
+#include "loopback_server.h"
+
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fixture {
+
+inline const QString conflictMessage =
+    QStringLiteral("Данные на сервере изменились, пока вы работали. Обновите данные и повторите изменения.");
+
+// GET and PUT /api/v1/workspace with the server's version rule: a save under any version but the
+// current one is refused with 409; an accepted one stores the snapshot and counts the version up.
+// The booking requests and the team answer empty.
+class WorkspaceServer {
+public:
+    explicit WorkspaceServer(json::Object snapshot, qint64 version = 1, bool readOnly = false)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->snapshot = std::move(snapshot);
+        m_state->version = version;
+        m_state->readOnly = readOnly;
+        std::shared_ptr<State> state = m_state;
+        m_http.on("GET", "/api/v1/workspace", [state](const loopback::Request &) {
+            QMutexLocker lock(&state->mutex);
+            const json::Object document{
+                {u"snapshot", state->snapshot}, {u"version", state->version}, {u"readOnly", state->readOnly}};
+            return loopback::Response::json(json::serialize(document));
+        });
+        m_http.on("PUT", "/api/v1/workspace", [state](const loopback::Request &request) {
+            QMutexLocker lock(&state->mutex);
+            const json::Object body = json::parse(request.body).toObject();
+            state->puts.append(body);
+            if (body.get(u"version").toInt(-1) != state->version) {
+                const json::Object error{{u"message", conflictMessage}};
+                return loopback::Response::json(409, json::serialize(error));
+            }
+            state->snapshot = body.get(u"snapshot").toObject();
+            state->version += 1;
+            loopback::Response response =
+                loopback::Response::json(json::serialize(json::Object{{u"version", state->version}}));
+            if (state->holdSaves)
+                response.hold();
+            return response;
+        });
+        m_http.on("GET", "/api/appointments", loopback::Response::json("{\"appointments\":[]}"));
+        m_http.on("GET", "/api/team",
+                  loopback::Response::json("{\"members\":[],\"branches\":[],\"invitations\":[]}"));
+    }
+
+    loopback::Server &http() { return m_http; }
+    QString baseUrl() const { return m_http.baseUrl(); }
+
+    // Another user's save lands on the server.
+    void replace(json::Object snapshot)
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->snapshot = std::move(snapshot);
+        m_state->version += 1;
+    }
+    json::Object snapshot() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->snapshot;
+    }
+    qint64 version() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->version;
+    }
+    // Accepted saves are answered only after http().release().
+    void holdSaves()
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->holdSaves = true;
+    }
+    // The bodies of every PUT, accepted or not.
+    QList<json::Object> puts() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->puts;
+    }
+
+private:
+    struct State {
+        mutable QMutex mutex;
+        json::Object snapshot;
+        qint64 version = 1;
+        bool readOnly = false;
+        bool holdSaves = false;
+        QList<json::Object> puts;
+    };
+    std::shared_ptr<State> m_state;
+    loopback::Server m_http;
+};
+
+// Answers the dialogs a handler opens the way the router does, through the real QmlDialogHost.
+// With no answer function set, a dialog stays open until answer() is called.
+class DialogScript {
+public:
+    struct Opened {
+        DialogKind::Kind kind;
+        json::Object inputs;
+        int requestId;
+    };
+    using Answer = std::function<std::optional<json::Value>(DialogKind::Kind, const json::Object &)>;
+
+    DialogScript()
+    {
+        QObject::connect(&host, &QmlDialogHost::openRequested,
+                         [this](int requestId, DialogKind::Kind kind, const QVariant &inputs) {
+                             opened.append({kind,
+                                            DialogHost::unwrap(inputs).value_or(json::Value()).toObject(),
+                                            requestId});
+                             if (onOpen)
+                                 answer(onOpen(kind, opened.last().inputs));
+                         });
+    }
+
+    // Closes the latest dialog with `result`, or dismisses it.
+    void answer(const std::optional<json::Value> &result)
+    {
+        const int requestId = opened.last().requestId;
+        if (result)
+            host.finish(requestId, DialogHost::wrap(*result));
+        else
+            host.dismiss(requestId);
+    }
+
+    QmlDialogHost host;
+    Answer onOpen;
+    QList<Opened> opened;
+};
+
+} // namespace fixture

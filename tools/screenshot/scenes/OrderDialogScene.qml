@@ -1,0 +1,55 @@
+import QtQuick
+import Velmora
+import "find.js" as Find
+
+// The workspace screen with one of the order dialogs open on it: "new" for the new-order dialog,
+// "errors" for it after "Сохранить заказ" with bad input, "edit" for the editor on the first row.
+Item {
+    id: scene
+
+    property CrmApi api
+    property bool isDark
+    property string dialog: "new"
+    readonly property bool ready: page.dialogRouter.current !== null && page.dialogRouter.current.opened && settled
+
+    property bool settled: false
+
+    OrdersPage {
+        id: page
+        anchors.fill: parent
+        api: scene.api
+        userName: "Анна Смирнова"
+        userEmail: "anna.smirnova@velmora.ru"
+        isDark: scene.isDark
+    }
+
+    Connections {
+        target: page.controller
+        function onWorkspaceChanged() {
+            if (scene.dialog === "edit")
+                page.orderHandlers.startOpenOrder(0);
+            else
+                page.orderHandlers.startCreateOrder();
+        }
+    }
+
+    Connections {
+        target: page.dialogRouter
+        function onCurrentChanged() {
+            const dialog = page.dialogRouter.current;
+            if (!dialog)
+                return;
+            if (scene.dialog !== "errors") {
+                scene.settled = true;
+                return;
+            }
+            const field = name => Find.item(dialog.contentItem, name);
+            field("clientNameField").text = "А";
+            field("phoneField").text = "+7 900";
+            field("deviceField").text = "iPhone 13";
+            field("amountField").text = "-1";
+            dialog.confirmed();
+            scene.settled = true;
+        }
+    }
+}
