@@ -29,16 +29,16 @@ struct OrderFields {
     qint64 paidKopecks = 0;
 };
 
-inline QByteArray orderJson(const OrderFields &spec)
+inline QByteArray orderJson(const OrderFields &fields)
 {
-    const QByteArray number = QByteArray::number(spec.number);
-    return "{\"id\":\"order-" + number + "\",\"number\":" + number + ",\"createdAt\":\"" + spec.createdAt +
-           "\",\"updatedAt\":\"" + spec.createdAt + "\",\"status\":\"" + spec.status +
-           "\",\"deadlineAt\":null,\"client\":{\"id\":\"c\",\"name\":\"" + spec.clientName +
-           "\",\"phone\":\"" + spec.clientPhone +
+    const QByteArray number = QByteArray::number(fields.number);
+    return "{\"id\":\"order-" + number + "\",\"number\":" + number + ",\"createdAt\":\"" + fields.createdAt +
+           "\",\"updatedAt\":\"" + fields.createdAt + "\",\"status\":\"" + fields.status +
+           "\",\"deadlineAt\":null,\"client\":{\"id\":\"c\",\"name\":\"" + fields.clientName +
+           "\",\"phone\":\"" + fields.clientPhone +
            "\",\"email\":\"\"},\"device\":\"iPhone\",\"storageCapacity\":\"\",\"serialNumber\":\"\","
            "\"malfunction\":\"Экран\",\"kind\":\"paid\",\"agreedAmountKopecks\":100000,\"paidKopecks\":" +
-           QByteArray::number(spec.paidKopecks) +
+           QByteArray::number(fields.paidKopecks) +
            ",\"manager\":\"\",\"technician\":\"\",\"source\":\"\",\"location\":\"\",\"items\":[],"
            "\"attachments\":[]}";
 }

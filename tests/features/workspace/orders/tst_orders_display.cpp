@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct OrderSpec {
+struct OrderFields {
     qint64 number = 1;
     QString status = QStringLiteral("new");
     QString clientName = QStringLiteral("Иван Петров");
@@ -21,23 +21,23 @@ struct OrderSpec {
     qint64 paidKopecks = 0;
 };
 
-Order makeOrder(const OrderSpec &spec)
+Order makeOrder(const OrderFields &fields)
 {
     const json::Object record{
-        {u"id", QStringLiteral("order-%1").arg(spec.number)},
-        {u"number", spec.number},
+        {u"id", QStringLiteral("order-%1").arg(fields.number)},
+        {u"number", fields.number},
         {u"createdAt", u"2025-03-05T10:00:00.000Z"},
         {u"updatedAt", u"2025-03-05T10:00:00.000Z"},
-        {u"status", spec.status},
-        {u"deadlineAt", spec.deadlineAt},
+        {u"status", fields.status},
+        {u"deadlineAt", fields.deadlineAt},
         {u"client",
-         json::Object{{u"id", u"client-1"}, {u"name", spec.clientName}, {u"phone", spec.clientPhone}}},
-        {u"device", spec.device},
+         json::Object{{u"id", u"client-1"}, {u"name", fields.clientName}, {u"phone", fields.clientPhone}}},
+        {u"device", fields.device},
         {u"storageCapacity", u""},
-        {u"serialNumber", spec.serialNumber},
-        {u"malfunction", spec.malfunction},
-        {u"agreedAmountKopecks", spec.agreedAmountKopecks},
-        {u"paidKopecks", spec.paidKopecks},
+        {u"serialNumber", fields.serialNumber},
+        {u"malfunction", fields.malfunction},
+        {u"agreedAmountKopecks", fields.agreedAmountKopecks},
+        {u"paidKopecks", fields.paidKopecks},
         {u"manager", u""},
         {u"technician", u""},
         {u"location", u""},
@@ -126,22 +126,22 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, deadline);
         QFETCH(bool, overdue);
-        OrderSpec spec;
-        spec.status = status;
-        spec.deadlineAt = deadline.isEmpty() ? json::Value() : json::Value(deadline);
-        QCOMPARE(orders::isOverdue(makeOrder(spec), at(u"2025-03-05T12:00:00Z")), overdue);
+        OrderFields fields;
+        fields.status = status;
+        fields.deadlineAt = deadline.isEmpty() ? json::Value() : json::Value(deadline);
+        QCOMPARE(orders::isOverdue(makeOrder(fields), at(u"2025-03-05T12:00:00Z")), overdue);
     }
 
     void paid()
     {
-        OrderSpec spec;
-        spec.agreedAmountKopecks = 1000;
-        spec.paidKopecks = 1000;
-        QVERIFY(orders::isPaid(makeOrder(spec)));
-        spec.paidKopecks = 1500;
-        QVERIFY(orders::isPaid(makeOrder(spec)));
-        spec.paidKopecks = 999;
-        QVERIFY(!orders::isPaid(makeOrder(spec)));
+        OrderFields fields;
+        fields.agreedAmountKopecks = 1000;
+        fields.paidKopecks = 1000;
+        QVERIFY(orders::isPaid(makeOrder(fields)));
+        fields.paidKopecks = 1500;
+        QVERIFY(orders::isPaid(makeOrder(fields)));
+        fields.paidKopecks = 999;
+        QVERIFY(!orders::isPaid(makeOrder(fields)));
     }
 
     void filter_data()
@@ -181,29 +181,29 @@ private slots:
 
         const QString lateDeadline = QStringLiteral("2025-03-05T11:59:00Z");
         QList<Order> all;
-        OrderSpec a;
+        OrderFields a;
         a.number = 12;
         a.status = QStringLiteral("in_progress");
         a.deadlineAt = lateDeadline;
         a.agreedAmountKopecks = 5000;
         all << makeOrder(a);
-        OrderSpec b;
+        OrderFields b;
         b.number = 112;
         b.status = QStringLiteral("ready");
         b.deadlineAt = lateDeadline;
         b.agreedAmountKopecks = 5000;
         b.paidKopecks = 100;
         all << makeOrder(b);
-        OrderSpec c;
+        OrderFields c;
         c.number = 3;
         c.clientName = QStringLiteral("Анна");
         c.clientPhone = QStringLiteral("+7 912 000-00-00");
         all << makeOrder(c);
-        OrderSpec d;
+        OrderFields d;
         d.number = 4;
         d.serialNumber = QStringLiteral("SN-0012");
         all << makeOrder(d);
-        OrderSpec e;
+        OrderFields e;
         e.number = 5;
         e.clientName = QStringLiteral("Мария Сидорова");
         all << makeOrder(e);

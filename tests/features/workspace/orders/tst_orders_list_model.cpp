@@ -11,17 +11,17 @@
 namespace {
 
 // An order per "id:device" text; the device stands for any change of the record.
-QList<Order> ordersOf(const QStringList &specs)
+QList<Order> ordersOf(const QStringList &texts)
 {
     QList<Order> orders;
-    for (const QString &spec : specs) {
+    for (const QString &text : texts) {
         NewOrderRecord input;
         input.moment = Instant(std::chrono::seconds(1'700'000'000));
-        input.idSuffix = spec.section(u':', 0, 0);
-        input.number = spec.at(0).unicode();
+        input.idSuffix = text.section(u':', 0, 0);
+        input.number = text.at(0).unicode();
         input.clientName = QStringLiteral("Анна");
         input.clientPhone = QStringLiteral("+79000000000");
-        input.device = spec.section(u':', 1, 1);
+        input.device = text.section(u':', 1, 1);
         input.malfunction = QStringLiteral("Экран");
         orders << Order::fromJson(buildOrderRecord(input));
     }
@@ -85,8 +85,8 @@ private slots:
         model.updateOrders(next, now);
 
         QStringList expectedIds;
-        for (const QString &spec : after)
-            expectedIds << spec.section(u':', 0, 0);
+        for (const QString &text : after)
+            expectedIds << text.section(u':', 0, 0);
         QCOMPARE(idsOf(model), expectedIds);
         for (int row = 0; row < model.rowCount(); ++row)
             QCOMPARE(model.data(model.index(row), OrdersListModel::DeviceRole).toString(),

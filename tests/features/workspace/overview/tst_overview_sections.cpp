@@ -38,12 +38,12 @@ SectionView section(const LoadedPage &loaded, const QString &title, bool isDark 
 
 OrderFields order(int number, const char *createdAt, const char *name, const char *phone)
 {
-    OrderFields spec;
-    spec.number = number;
-    spec.createdAt = createdAt;
-    spec.clientName = name;
-    spec.clientPhone = phone;
-    return spec;
+    OrderFields fields;
+    fields.number = number;
+    fields.createdAt = createdAt;
+    fields.clientName = name;
+    fields.clientPhone = phone;
+    return fields;
 }
 
 } // namespace
@@ -99,11 +99,11 @@ private slots:
         QTest::addColumn<QStringList>("metrics");
         QTest::addColumn<QStringList>("counts");
         const auto withStatus = [](int number, const char *status, qint64 paid) {
-            OrderFields spec;
-            spec.number = number;
-            spec.status = status;
-            spec.paidKopecks = paid;
-            return spec;
+            OrderFields fields;
+            fields.number = number;
+            fields.status = status;
+            fields.paidKopecks = paid;
+            return fields;
         };
         QTest::newRow("no orders") << QList<OrderFields>{}
                                    << QStringList{QStringLiteral("Все заказы=0"),
