@@ -3,7 +3,8 @@ import Velmora
 import "find.js" as Find
 
 // The workspace screen with one of the order dialogs open on it: "new" for the new-order dialog,
-// "errors" for it after "Сохранить заказ" with bad input, "edit" for the editor on the first row.
+// "errors" for it after "Сохранить заказ" with bad input, "edit" for the editor on the first row,
+// "import" for the CSV import on an empty clipboard, "importFilled" on the workspace's own export.
 Item {
     id: scene
 
@@ -28,8 +29,21 @@ Item {
         function onWorkspaceChanged() {
             if (scene.dialog === "edit")
                 page.orderHandlers.startOpenOrder(0);
+            else if (scene.dialog === "import")
+                page.orderHandlers.startImportOrders();
+            else if (scene.dialog === "importFilled")
+                page.orderHandlers.startExportOrders();
             else
                 page.orderHandlers.startCreateOrder();
+        }
+    }
+
+    // The export has put the workspace on the clipboard: import it.
+    Connections {
+        target: page.orderHandlers
+        function onExchangingChanged() {
+            if (scene.dialog === "importFilled" && !page.orderHandlers.exchanging)
+                page.orderHandlers.startImportOrders();
         }
     }
 

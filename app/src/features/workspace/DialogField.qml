@@ -8,7 +8,8 @@ import Velmora
 FocusScope {
     id: field
 
-    property alias text: single.text
+    // Held here, not in either editor: a one-line editor would change a text with line breaks.
+    property string text
     property string label
     property string hint
     // "text", "phone" or "decimal".
@@ -42,6 +43,9 @@ FocusScope {
 
     CrmTextField {
         id: single
+        text: field.maxLines <= 1 ? field.text : ""
+        onTextChanged: if (field.maxLines <= 1 && field.text !== text)
+            field.text = text
         visible: field.maxLines <= 1
         enabled: field.enabled
         focus: field.maxLines <= 1
@@ -53,8 +57,7 @@ FocusScope {
         onSubmitted: field.submitted()
     }
 
-    // Several lines: the same box, taller, where Enter starts a new line. Its text follows the
-    // one-line field's, so `text` stays one property.
+    // Several lines: the same box, taller, where Enter starts a new line.
     Rectangle {
         id: multiBox
         visible: field.maxLines > 1
@@ -85,9 +88,9 @@ FocusScope {
                 height: Math.max(implicitHeight, flick.height)
                 focus: field.maxLines > 1
                 enabled: field.enabled
-                text: single.text
-                onTextChanged: if (single.text !== text)
-                    single.text = text
+                text: field.maxLines > 1 ? field.text : ""
+                onTextChanged: if (field.maxLines > 1 && field.text !== text)
+                    field.text = text
                 leftPadding: CrmTheme.fieldPaddingHorizontal - 2
                 rightPadding: CrmTheme.fieldPaddingHorizontal - 2
                 topPadding: CrmTheme.fieldPaddingVertical + 2

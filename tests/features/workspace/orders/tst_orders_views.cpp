@@ -8,6 +8,8 @@
 #include "workspace_fixture.h"
 #include "workspace_generator.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -47,6 +49,7 @@ public:
                                                               document[u"version"].toInt(), readOnly);
         return new CrmApi(m_saving->baseUrl(), this);
     }
+    Q_INVOKABLE void setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
     // The saves that reached the server of serveSaving.
     Q_INVOKABLE int saveCount() const { return m_saving ? int(m_saving->puts().size()) : 0; }
     // The first order of the last saved snapshot.

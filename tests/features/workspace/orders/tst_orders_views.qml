@@ -364,4 +364,37 @@ TestCase {
         tryVerify(() => !page.dialogRouter.current);
         compare(fixture.saveCount(), 0);
     }
+
+    // Import through the real router: the dialog opens on the clipboard's text, the user adds a
+    // row key by key and confirms with Ctrl+Enter; the new orders stand on top.
+    function test_importThroughTheRouter() {
+        const page = savingPage(5, false);
+        const list = findChild(page, "ordersList");
+        const pasted = "Номер,Статус,Клиент,Телефон,Устройство,Неисправность,Сумма\r\n100,ready,Анна,+79001234567,iPhone,Экран,10";
+        fixture.setClipboardText(pasted);
+        mouseClick(findChild(page, "importButton"));
+        const dialog = openedDialog(page);
+        compare(dialog.title, "Импорт заказов из CSV");
+        const csv = findChild(dialog.contentItem, "csvField");
+        // A text box keeps lines, not their CR LF; the reader takes either.
+        compare(csv.text, pasted.replace("\r\n", "\n"));
+        verify(csv.input.activeFocus, "the text field has no focus");
+        csv.input.cursorPosition = csv.text.length;
+        keyClick(Qt.Key_Return);
+        const typed = ",new,Ivan Petrov,+79001112233,Pixel,No power,5";
+        for (const c of typed) {
+            keyClick(c);
+            verify(csv.input.activeFocus, "the text field lost the focus after " + c);
+        }
+        compare(csv.text, pasted.replace("\r\n", "\n") + "\n" + typed);
+        verify(dialog.opened, "Enter in the text closed the dialog");
+        keySequence("Ctrl+Return");
+        tryVerify(() => !page.dialogRouter.current);
+        tryCompare(page.controller.notices, "current", "Импортировано заказов: 2", 10000);
+        compare(fixture.saveCount(), 1);
+        waitForRendering(list);
+        tryVerify(() => list.itemAtIndex(0) && list.itemAtIndex(0).number === 100);
+        compare(list.itemAtIndex(1).number, 101);
+        compare(list.itemAtIndex(1).clientName, "Ivan Petrov");
+    }
 }

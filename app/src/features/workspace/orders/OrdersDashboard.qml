@@ -12,6 +12,8 @@ ListView {
 
     required property OrdersPageState controller
     property bool isDark: false
+    // A CSV import or export is running.
+    property bool exchanging: false
 
     // Moves the keyboard focus to row `index` (clamped), scrolling it into view.
     function focusRow(index) {
@@ -127,6 +129,7 @@ ListView {
                 controller: page.controller
                 onImportRequested: page.importRequested()
                 onExportRequested: page.exportRequested()
+                exchanging: page.exchanging
                 tableMode: page.tableMode && page.controller.orders.count > 0
                 tableX: page.tableX
                 tableWidth: page.tableWidth

@@ -17,6 +17,7 @@ Rectangle {
         searchField.forceActiveFocus(Qt.ShortcutFocusReason);
         searchField.selectAll();
     }
+    property bool exchanging: false
     property bool tableMode: true
     property real tableX: 0
     property real tableWidth: 1120
@@ -93,6 +94,7 @@ Rectangle {
                 }
                 ImportExportButtons {
                     visible: !panelTop.oneRow
+                    busy: panelTop.exchanging
                     onImportRequested: panelTop.importRequested()
                     onExportRequested: panelTop.exportRequested()
                 }
@@ -137,6 +139,7 @@ Rectangle {
             }
             ImportExportButtons {
                 visible: panelTop.oneRow
+                busy: panelTop.exchanging
                 onImportRequested: panelTop.importRequested()
                 onExportRequested: panelTop.exportRequested()
             }

@@ -42,6 +42,7 @@ Rectangle {
         sourceComponent: OrdersDashboard {
             controller: ordersSection.controller
             isDark: ordersSection.isDark
+            exchanging: ordersSection.handlers.exchanging
             onCreateOrderRequested: ordersSection.handlers.startCreateOrder()
             onOrderActivated: row => ordersSection.handlers.startOpenOrder(row)
             onImportRequested: ordersSection.handlers.startImportOrders()
