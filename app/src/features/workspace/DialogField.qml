@@ -124,6 +124,18 @@ FocusScope {
                     id: fontMetrics
                     font: multi.font
                 }
+
+                // The template draws no hint of its own.
+                Text {
+                    x: multi.leftPadding
+                    y: multi.topPadding
+                    width: multi.width - multi.leftPadding - multi.rightPadding
+                    visible: multi.length === 0 && multi.preeditText === ""
+                    text: field.hint
+                    elide: Text.ElideRight
+                    font: multi.font
+                    color: CrmContextColors.crmMuted
+                }
             }
         }
 

@@ -192,8 +192,9 @@ QCoro::Task<> OrderHandlers::exportOrders()
     const QString text = co_await exportInBackground(std::move(all));
     if (!self)
         co_return;
-    setExchanging(false);
+    // On the clipboard before anyone hears that the export is over.
     m_clipboard->setText(text);
+    setExchanging(false);
     if (page)
         page->showActionMessage(orders::exportNotice(count));
 }
