@@ -1,12 +1,15 @@
 #include "crm_api.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QtConcurrent>
 
 #include <cmath>
 #include <memory>
@@ -326,8 +329,14 @@ QCoro::Task<Workspace> CrmApi::loadWorkspace()
 QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
 {
     const json::Object body{{u"snapshot", snapshot}, {u"version", version}};
+    // A workspace of many thousand orders takes long to write: written on the thread pool, so
+    // that the window keeps drawing meanwhile.
+    QPointer<CrmApi> self = this;
+    const QByteArray bytes = co_await QtConcurrent::run(bodyOf, body);
+    if (!self)
+        throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
     const Response response =
-        co_await send(m_http, "PUT", uri(QStringLiteral("/api/v1/workspace")), headers(true), bodyOf(body));
+        co_await send(m_http, "PUT", uri(QStringLiteral("/api/v1/workspace")), headers(true), bytes);
     ensureSuccess(response, QStringLiteral("Не удалось сохранить изменения"));
     const json::Value decoded = parseBody(response);
     const json::Value saved = decoded.toObject()[u"version"];

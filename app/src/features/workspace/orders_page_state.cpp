@@ -3,6 +3,7 @@
 #include "features/workspace/orders/orders_display.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <exception>
 #include <utility>
@@ -260,6 +261,27 @@ QCoro::Task<> OrdersPageState::load()
         setLoading(false);
 }
 
+namespace {
+
+struct SnapshotCheck {
+    std::optional<Workspace> workspace;
+    QString error;
+};
+
+// What the reader refuses would make the workspace unreadable on every machine: it is never
+// sent. The workspace read here is the one the screen adopts when the save is accepted.
+SnapshotCheck checkSnapshot(json::Object snapshot, qint64 version, bool readOnly)
+{
+    try {
+        const json::Object document{{u"snapshot", snapshot}, {u"version", version}, {u"readOnly", readOnly}};
+        return {Workspace::fromJson(document).sortedNewestFirst(), {}};
+    } catch (const std::exception &error) {
+        return {std::nullopt, textOf(error)};
+    }
+}
+
+} // namespace
+
 QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object snapshot, QString successMessage)
 {
     if (!m_workspace || m_workspace->readOnly() || m_saving || !m_api)
@@ -268,17 +290,18 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
     QPointer<CrmApi> api = m_api;
     const qint64 version = base.version();
     const bool readOnly = m_workspace->readOnly();
-    // What the reader refuses would make the workspace unreadable on every machine: it is
-    // never sent.
-    std::optional<Workspace> checked;
-    try {
-        const json::Object document{{u"snapshot", snapshot}, {u"version", version}, {u"readOnly", readOnly}};
-        checked = Workspace::fromJson(document).sortedNewestFirst();
-    } catch (const std::exception &error) {
-        showActionMessage(textOf(error));
+    // Saving from here on: the check runs on the thread pool, and no second save may start
+    // meanwhile.
+    setSaving(true);
+    const SnapshotCheck check = co_await QtConcurrent::run(checkSnapshot, snapshot, version, readOnly);
+    if (!self)
+        co_return false;
+    if (!check.workspace) {
+        showActionMessage(check.error);
+        setSaving(false);
         co_return false;
     }
-    setSaving(true);
+    const std::optional<Workspace> &checked = check.workspace;
     bool adopted = false;
     try {
         const qint64 newVersion = co_await api->saveWorkspace(snapshot, version);
