@@ -18,7 +18,9 @@ Item {
     readonly property var components: ({
             [DialogKind.NewOrder]: newOrderDialog,
             [DialogKind.OrderEditor]: orderEditorDialog,
-            [DialogKind.OrganizationProfile]: organizationProfileDialog
+            [DialogKind.OrganizationProfile]: organizationProfileDialog,
+            [DialogKind.Name]: nameDialog,
+            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog
         })
 
     // The dialog on screen; for tests.
@@ -93,5 +95,15 @@ Item {
     Component {
         id: organizationProfileDialog
         OrganizationProfileDialog {}
+    }
+
+    Component {
+        id: nameDialog
+        NameDialog {}
+    }
+
+    Component {
+        id: spreadsheetEditorDialog
+        SpreadsheetEditorDialog {}
     }
 }
