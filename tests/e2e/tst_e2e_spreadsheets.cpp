@@ -46,8 +46,10 @@ private slots:
         const int before = controller->workspace()->snapshot()[u"spreadsheets"].toArray().size();
 
         // Create: the action, then a name typed over the suggested one and Enter.
-        QQuickItem *create = findItem(window.data(), QStringLiteral("sectionAction"));
-        QVERIFY(create);
+        const QList<QQuickItem *> actions =
+            e2e::visibleItems(window->contentItem(), QStringLiteral("sectionAction"));
+        QCOMPARE(actions.size(), 1);
+        QQuickItem *create = actions.first();
         QCOMPARE(create->property("text").toString(), QStringLiteral("Создать таблицу"));
         e2e::clickCentre(window.data(), create);
         QQuickItem *name = nullptr;
