@@ -126,6 +126,28 @@ std::optional<double> parseRoubles(QStringView text)
     return parseDecimal(dotted);
 }
 
+QString kopecksToDecimalText(qint64 kopecks)
+{
+    const quint64 magnitude = kopecks < 0 ? 0 - quint64(kopecks) : quint64(kopecks);
+    const quint64 fraction = magnitude % 100;
+    QString text = kopecks < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(magnitude / 100);
+    text += u'.';
+    text += QChar(u'0' + char16_t(fraction / 10));
+    text += QChar(u'0' + char16_t(fraction % 10));
+    return text;
+}
+
+bool isDecimalText(QStringView text)
+{
+    QString dotted = text.trimmed().toString();
+    dotted.replace(u',', u'.');
+    bool negative = false;
+    QVarLengthArray<char, 64> ascii;
+    qsizetype exponentAt = 0;
+    return scanDecimal(dotted, negative, ascii, exponentAt);
+}
+
 std::optional<double> parseCsvRoubles(QStringView text)
 {
     QString cell = text.toString();

@@ -4,6 +4,7 @@
 
 #include "json.h"
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -12,6 +13,10 @@
 // sign, digits with an optional point, optional exponent). Nothing when the text is not such a
 // number or its value is not finite.
 std::optional<double> parseRoubles(QStringView text);
+
+// Whether the text, trimmed and with "," read as ".", has the form of a decimal number, whatever
+// its value: "1e400" has it (and parseRoubles refuses its value), "100 ₽" has not.
+bool isDecimalText(QStringView text);
 
 // The same for a cell of an imported CSV, which may group digits with spaces ("1 500,50").
 std::optional<double> parseCsvRoubles(QStringView text);
@@ -25,6 +30,10 @@ std::optional<qint64> roublesToKopecks(double roubles);
 // Records take 0 for nothing; form checks refuse it (and refuse a negative result).
 std::optional<qint64> kopecksFromRoubles(QStringView text);
 std::optional<qint64> kopecksFromCsvRoubles(QStringView text);
+
+// Kopecks as roubles with exactly two decimals and a point, no grouping: 150050 gives "1500.50",
+// 0 gives "0.00". Exact for every 64-bit count.
+QString kopecksToDecimalText(qint64 kopecks);
 
 // One line of an order's items: quantity × priceKopecks rounded to the nearest integer, halves
 // away from zero. An integral quantity multiplies exactly; a fractional one in double precision.

@@ -2,7 +2,8 @@
 list(APPEND APP_SOURCES
     src/ui/crm_theme.h src/ui/crm_theme.cpp
     src/ui/editable_text.h src/ui/editable_text.cpp
-    src/ui/text_case.h src/ui/text_case.cpp)
+    src/ui/text_case.h src/ui/text_case.cpp
+    src/ui/clipboard.h src/ui/clipboard.cpp)
 set_source_files_properties(src/ui/CrmIcons.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND APP_QML
     src/ui/BrandMark.qml

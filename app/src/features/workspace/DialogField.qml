@@ -14,6 +14,8 @@ FocusScope {
     // "text", "phone" or "decimal".
     property string keyboardType: "text"
     property int maxLines: 1
+    // A multi-line box grows with its text from minLines to maxLines, then scrolls.
+    property int minLines: maxLines
     property int minimumLength: 0
     property bool validateAmount: false
     // An empty amount passes and counts as 0.
@@ -57,7 +59,8 @@ FocusScope {
         id: multiBox
         visible: field.maxLines > 1
         width: field.width
-        height: Math.max(44, multi.lineHeight * field.maxLines + 2 * CrmTheme.fieldPaddingVertical + 4)
+        height: Math.max(44, multi.lineHeight * Math.min(field.maxLines, Math.max(field.minLines, multi.lineCount))
+                         + 2 * CrmTheme.fieldPaddingVertical + 4)
         radius: CrmTheme.fieldRadius
         color: CrmTheme.surface
         border.width: multi.activeFocus ? 2 : 1

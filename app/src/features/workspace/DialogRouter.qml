@@ -18,6 +18,7 @@ Item {
     readonly property var components: ({
             [DialogKind.NewOrder]: newOrderDialog,
             [DialogKind.OrderEditor]: orderEditorDialog,
+            [DialogKind.CsvImport]: csvImportDialog,
             [DialogKind.OrganizationProfile]: organizationProfileDialog,
             [DialogKind.Name]: nameDialog,
             [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog
@@ -90,6 +91,11 @@ Item {
     Component {
         id: orderEditorDialog
         OrderEditorDialog {}
+    }
+
+    Component {
+        id: csvImportDialog
+        CsvImportDialog {}
     }
 
     Component {

@@ -151,6 +151,13 @@ Dialog {
         }
     }
 
+    // Ctrl+Enter confirms from anywhere, multi-line fields included.
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: dialog.opened && dialog.showConfirm
+        onActivated: dialog.confirmed()
+    }
+
     // Enter in a one-line field confirms; multi-line fields keep Enter for new lines.
     Shortcut {
         sequences: ["Return", "Enter"]

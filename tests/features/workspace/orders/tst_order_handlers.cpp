@@ -73,6 +73,14 @@ std::optional<json::Value> editorRetyped(const json::Object &inputs, const QStri
     return record ? std::optional<json::Value>(*record) : std::nullopt;
 }
 
+// The clipboard as tests script it.
+class ScriptedClipboard : public Clipboard {
+public:
+    QString text() const override { return content; }
+    void setText(const QString &text) override { content = text; }
+    QString content;
+};
+
 } // namespace
 
 class TestOrderHandlers : public QObject {
@@ -83,6 +91,7 @@ class TestOrderHandlers : public QObject {
     std::unique_ptr<fixture::DialogScript> dialogs;
     std::unique_ptr<OrdersPageState> page;
     std::unique_ptr<OrderHandlers> handlers;
+    ScriptedClipboard clipboard;
 
     void start(const json::Object &snapshot, bool readOnly = false)
     {
@@ -95,6 +104,8 @@ class TestOrderHandlers : public QObject {
         page->setUserName(QStringLiteral("Иван Петров"));
         handlers = std::make_unique<OrderHandlers>();
         handlers->setPage(page.get());
+        handlers->setClipboard(&clipboard);
+        clipboard.content.clear();
         QCoro::waitFor(page->load());
         QVERIFY(page->hasWorkspace());
     }
@@ -505,6 +516,116 @@ private slots:
         QCoro::waitFor(std::move(handler));
         QVERIFY(server->puts().isEmpty());
         QCOMPARE(handlers->page(), nullptr);
+    }
+
+    // Export: every order, whatever the filters, also read-only and while a save runs.
+    void exportPutsEveryOrderOnTheClipboard()
+    {
+        start(snapshotOf({orderRecord(3, QStringLiteral("2025-01-01T10:00:00Z")),
+                          orderRecord(7, QStringLiteral("2025-02-01T10:00:00Z"))}),
+              true);
+        page->setStatusFilter(QStringLiteral("ready"));
+        QCoro::waitFor(handlers->exportOrders());
+        const QStringList lines = clipboard.content.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Номер,Статус,Клиент,Телефон,Устройство,Неисправность,Сумма"));
+        QCOMPARE(lines[1], QStringLiteral("7,new,Анна,+79000000000,iPhone,Экран,10.00"));
+        QCOMPARE(notices(), QStringList{QStringLiteral("CSV с 2 заказами скопирован в буфер")});
+        QVERIFY(!handlers->exchanging());
+    }
+
+    void exportDuringASave()
+    {
+        start(snapshotOf({orderRecord(3, QStringLiteral("2025-01-01T10:00:00Z"))}));
+        server->holdSaves();
+        QCoro::Task<bool> running =
+            page->saveSnapshot(*page->workspace(), page->workspace()->snapshot(), QStringLiteral("первое"));
+        QTRY_VERIFY(page->saving());
+        QCoro::waitFor(handlers->exportOrders());
+        QVERIFY(clipboard.content.endsWith(QStringLiteral("\r\n3,new,Анна,+79000000000,iPhone,Экран,10.00")));
+        server->http().release();
+        QVERIFY(QCoro::waitFor(std::move(running)));
+    }
+
+    // Import: the clipboard's text goes into the dialog, what it returns is read, and the new
+    // records go in front of the orders in file order, in one save.
+    void importSavesTheNewRecordsInFront()
+    {
+        const json::Object three = orderRecord(3, QStringLiteral("2025-01-01T10:00:00Z"));
+        start(snapshotOf({three}));
+        clipboard.content = QStringLiteral("Номер,Статус,Клиент,Телефон,Устройство,Неисправность,Сумма\r\n"
+                                           "3,new,Анна,+79001234567,iPhone,Экран,1\r\n"
+                                           ",ready,Олег,+79007654321,Pixel,Не заряжается,\"1 500,50\"\r\n"
+                                           "9,new,Ирина,+79001112233,iPad,Экран,0");
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
+            return std::optional<json::Value>(inputs[u"text"]);
+        };
+        QCoro::waitFor(handlers->importOrders());
+
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->opened[0].kind, DialogKind::CsvImport);
+        QCOMPARE(dialogs->opened[0].inputs[u"text"].toString(), clipboard.content);
+        QCOMPARE(server->puts().size(), 1);
+        const json::Array orders = server->puts()[0][u"snapshot"].toObject()[u"orders"].toArray();
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders[2], json::Value(three));
+        const json::Object first = orders[0].toObject();
+        QCOMPARE(keysOf(first), keysOf(three));
+        QCOMPARE(first[u"number"], json::Value(4));
+        QCOMPARE(first[u"status"], json::Value(u"ready"));
+        QCOMPARE(first[u"agreedAmountKopecks"], json::Value(150050));
+        QCOMPARE(first[u"source"], json::Value(u"Импорт CSV"));
+        QCOMPARE(first[u"manager"], json::Value(u"Иван Петров"));
+        QCOMPARE(first[u"location"], json::Value(u"Мастерская"));
+        QVERIFY(first[u"id"].toString().endsWith(QStringLiteral("-2")));
+        QCOMPARE(orders[1].toObject()[u"number"], json::Value(9));
+        QCOMPARE(notices(), QStringList{QStringLiteral("Импортировано заказов: 2")});
+        QCOMPARE(page->workspace()->orders().size(), 3);
+    }
+
+    void importThatSavesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a failing row after a good one")
+            << QStringLiteral("Номер,Статус,Клиент,Телефон,Устройство,Неисправность,Сумма\n"
+                              ",new,Анна,+79001234567,iPhone,Экран,1\n,new,Анна,123,iPhone,Экран,1")
+            << "Строка 3: заполните обязательные поля";
+        QTest::newRow("every number taken")
+            << QStringLiteral("Номер,Статус,Клиент,Телефон,Устройство,Неисправность,Сумма\n"
+                              "1,new,Анна,+79001234567,iPhone,Экран,1")
+            << "Новых заказов в CSV не найдено";
+        QTest::newRow("an empty text") << QString() << "Нет строк с заказами";
+    }
+    void importThatSavesNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, notice);
+        start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
+        dialogs->onOpen = [text](DialogKind::Kind, const json::Object &) {
+            return std::optional<json::Value>(json::Value(text));
+        };
+        QCoro::waitFor(handlers->importOrders());
+        QCOMPARE(notices(), QStringList{notice});
+        QVERIFY(server->puts().isEmpty());
+    }
+
+    void importDoesNothingWhenItCannotSave()
+    {
+        start(snapshotOf({}), true);
+        clipboard.content = QStringLiteral("x");
+        QCoro::waitFor(handlers->importOrders());
+        QVERIFY(dialogs->opened.isEmpty());
+        QVERIFY(notices().isEmpty());
+        // Cancelled: nothing either.
+        start(snapshotOf({}));
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
+            return std::nullopt;
+        };
+        QCoro::waitFor(handlers->importOrders());
+        QCOMPARE(dialogs->opened.size(), 1);
+        QVERIFY(notices().isEmpty());
+        QVERIFY(server->puts().isEmpty());
     }
 };
 

@@ -44,8 +44,8 @@ Rectangle {
             isDark: ordersSection.isDark
             onCreateOrderRequested: ordersSection.handlers.startCreateOrder()
             onOrderActivated: row => ordersSection.handlers.startOpenOrder(row)
-            onImportRequested: ordersSection.handlers.importOrders()
-            onExportRequested: ordersSection.handlers.exportOrders()
+            onImportRequested: ordersSection.handlers.startImportOrders()
+            onExportRequested: ordersSection.handlers.startExportOrders()
         }
     }
 }

@@ -1,5 +1,5 @@
 # The section "Заказы": the dashboard, its list model, filter and display functions, the order
-# handlers and the two order dialogs.
+# handlers, the two order dialogs and the CSV exchange.
 list(APPEND APP_SOURCES
     src/features/workspace/orders/orders_display.h src/features/workspace/orders/orders_display.cpp
     src/features/workspace/orders/orders_filter.h src/features/workspace/orders/orders_filter.cpp
@@ -7,7 +7,10 @@ list(APPEND APP_SOURCES
     src/features/workspace/orders/order_handlers.h src/features/workspace/orders/order_handlers.cpp
     src/features/workspace/orders/new_order_dialog_state.h src/features/workspace/orders/new_order_dialog_state.cpp
     src/features/workspace/orders/order_editor_dialog_state.h
-    src/features/workspace/orders/order_editor_dialog_state.cpp)
+    src/features/workspace/orders/order_editor_dialog_state.cpp
+    src/features/workspace/orders/orders_csv.h src/features/workspace/orders/orders_csv.cpp
+    src/features/workspace/orders/csv_import_dialog_state.h
+    src/features/workspace/orders/csv_import_dialog_state.cpp)
 list(APPEND APP_QML
     src/features/workspace/orders/OrdersSection.qml
     src/features/workspace/orders/OrdersDashboard.qml
@@ -24,4 +27,5 @@ list(APPEND APP_QML
     src/features/workspace/orders/PaymentBadge.qml
     src/features/workspace/orders/EmptyOrders.qml
     src/features/workspace/orders/NewOrderDialog.qml
-    src/features/workspace/orders/OrderEditorDialog.qml)
+    src/features/workspace/orders/OrderEditorDialog.qml
+    src/features/workspace/orders/CsvImportDialog.qml)

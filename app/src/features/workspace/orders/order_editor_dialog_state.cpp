@@ -1,6 +1,7 @@
 #include "order_editor_dialog_state.h"
 
 #include "domain/date_time.h"
+#include "domain/money.h"
 #include "domain/order_status.h"
 #include "features/workspace/dialog_field_rules.h"
 #include "features/workspace/dialog_host.h"
@@ -54,11 +55,7 @@ QString OrderEditorDialogState::title() const
 
 QString OrderEditorDialogState::amount() const
 {
-    // Whole kopecks as text, so that no amount goes through a double on the way.
-    const qint64 kopecks = m_order.agreedAmountKopecks();
-    const quint64 magnitude = kopecks < 0 ? 0 - quint64(kopecks) : quint64(kopecks);
-    return (kopecks < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
-           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return kopecksToDecimalText(m_order.agreedAmountKopecks());
 }
 
 QStringList OrderEditorDialogState::statusLabels() const

@@ -3,6 +3,10 @@
 #include "features/workspace/dialog_host.h"
 #include "new_order_dialog_state.h"
 #include "order_editor_dialog_state.h"
+#include "orders_csv.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <limits>
 
@@ -20,6 +24,24 @@ QString savedNotice(const json::Value &number)
 QString updatedNotice(qint64 number)
 {
     return QStringLiteral("Заказ №") + QString::number(number) + QStringLiteral(" обновлён");
+}
+
+json::Object csvImportInputs(const QString &text)
+{
+    return json::Object{{u"text", text}};
+}
+
+// The CSV work runs on the thread pool; the values it gets are immutable and shared safely.
+QFuture<QString> exportInBackground(QList<Order> orders)
+{
+    return QtConcurrent::run([orders = std::move(orders)] { return orders::exportOrdersCsv(orders); });
+}
+
+QFuture<orders::CsvImportResult> importInBackground(QString text, orders::CsvImportContext context)
+{
+    return QtConcurrent::run([text = std::move(text), context = std::move(context)] {
+        return orders::importOrdersCsv(text, context);
+    });
 }
 
 } // namespace
@@ -148,6 +170,76 @@ void OrderHandlers::startOpenOrder(int row)
         openOrder(*order);
 }
 
-void OrderHandlers::importOrders() {}
+void OrderHandlers::setExchanging(bool exchanging)
+{
+    if (m_exchanging == exchanging)
+        return;
+    m_exchanging = exchanging;
+    emit exchangingChanged();
+}
 
-void OrderHandlers::exportOrders() {}
+QCoro::Task<> OrderHandlers::exportOrders()
+{
+    if (m_exchanging)
+        co_return;
+    QPointer<OrderHandlers> self = this;
+    QPointer<OrdersPageState> page = m_page;
+    QList<Order> all;
+    if (page && page->hasWorkspace())
+        all = page->workspace()->orders();
+    const qsizetype count = all.size();
+    setExchanging(true);
+    const QString text = co_await exportInBackground(std::move(all));
+    if (!self)
+        co_return;
+    setExchanging(false);
+    m_clipboard->setText(text);
+    if (page)
+        page->showActionMessage(orders::exportNotice(count));
+}
+
+QCoro::Task<> OrderHandlers::importOrders()
+{
+    if (!canCreateOrder() || !m_page->dialogs() || m_exchanging)
+        co_return;
+    QPointer<OrderHandlers> self = this;
+    QPointer<OrdersPageState> page = m_page;
+    const std::optional<json::Value> result =
+        co_await page->dialogs()->open(DialogKind::CsvImport, csvImportInputs(m_clipboard->text()));
+    if (!self || !page || !result || !result->isString() || !page->hasWorkspace())
+        co_return;
+    // The numbers are read against the workspace as it is now; the save goes out as a change of it.
+    const Workspace base = *page->workspace();
+    orders::CsvImportContext context;
+    context.existing = base.orders();
+    context.moment = currentInstant();
+    context.manager = page->userName();
+    context.location = base.organizationName();
+    setExchanging(true);
+    const orders::CsvImportResult imported =
+        co_await importInBackground(result->toString(), std::move(context));
+    if (!self)
+        co_return;
+    setExchanging(false);
+    if (!page)
+        co_return;
+    if (!imported.error.isEmpty()) {
+        page->showActionMessage(imported.error);
+        co_return;
+    }
+    if (imported.records.isEmpty()) {
+        page->showActionMessage(orders::nothingNewMessage);
+        co_return;
+    }
+    co_await saveNewOrders(base, imported.records, orders::importNotice(imported.records.size()));
+}
+
+void OrderHandlers::startImportOrders()
+{
+    importOrders();
+}
+
+void OrderHandlers::startExportOrders()
+{
+    exportOrders();
+}

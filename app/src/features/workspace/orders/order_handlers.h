@@ -3,6 +3,7 @@
 #include "domain/order.h"
 #include "features/workspace/orders_page_state.h"
 #include "json.h"
+#include "ui/clipboard.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,6 +21,8 @@ class OrderHandlers : public QObject {
     Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
     // What Ctrl+N and the heading's button check.
     Q_PROPERTY(bool canCreateOrder READ canCreateOrder NOTIFY canCreateOrderChanged)
+    // A CSV export or import is being built or read; its buttons wait meanwhile.
+    Q_PROPERTY(bool exchanging READ exchanging NOTIFY exchangingChanged)
 
 public:
     using QObject::QObject;
@@ -40,22 +43,37 @@ public:
     // `base`: the workspace the records were made from (their numbers were chosen against it).
     QCoro::Task<> saveNewOrders(Workspace base, QList<json::Object> records, QString notice);
 
+    // Puts every order of the workspace on the clipboard as CSV. Works read-only and during a
+    // save; the text is built away from the UI thread.
+    QCoro::Task<> exportOrders();
+    // Opens the import dialog on the clipboard's text and saves the new orders it reads, all or
+    // nothing; the text is read away from the UI thread.
+    QCoro::Task<> importOrders();
+
+    bool exchanging() const { return m_exchanging; }
+    // Where export writes and import reads; the system clipboard unless a test sets its own.
+    void setClipboard(Clipboard *clipboard) { m_clipboard = clipboard; }
+
     // The largest order number plus 1, or 1; nothing when that does not fit 64 bits.
     static std::optional<qint64> nextOrderNumber(const Workspace &workspace);
 
     // From the views: the heading's button and Ctrl+N, a row of the filtered list.
     Q_INVOKABLE void startCreateOrder();
     Q_INVOKABLE void startOpenOrder(int row);
-    // The CSV exchange attaches here.
-    Q_INVOKABLE void importOrders();
-    Q_INVOKABLE void exportOrders();
+    Q_INVOKABLE void startImportOrders();
+    Q_INVOKABLE void startExportOrders();
 
 signals:
     void pageChanged();
     void canCreateOrderChanged();
+    void exchangingChanged();
 
 private:
+    void setExchanging(bool exchanging);
+
     QPointer<OrdersPageState> m_page;
+    Clipboard *m_clipboard = &Clipboard::system();
+    bool m_exchanging = false;
     QMetaObject::Connection m_workspaceConnection;
     QMetaObject::Connection m_savingConnection;
 };
