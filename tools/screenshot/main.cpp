@@ -29,7 +29,7 @@
 namespace {
 
 // Which server a scene talks to.
-enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty };
+enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank };
 
 struct Scene {
     const char *file;
@@ -112,6 +112,32 @@ const Scene scenes[] = {
      "Настройки"},
     {"profile-dialog-dark-1440x900.png", "ProfileDialog.qml", 1440, 900, true, Backend::Workspace,
      "Настройки"},
+    {"section-spreadsheets-full-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Spreadsheets,
+     "Таблицы"},
+    {"section-spreadsheets-full-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Spreadsheets,
+     "Таблицы"},
+    {"section-spreadsheets-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Blank,
+     "Таблицы"},
+    {"section-spreadsheets-empty-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Blank,
+     "Таблицы"},
+    {"spreadsheet-name-dialog-light-1440x900.png", "ProfileDialog.qml", 1440, 900, false,
+     Backend::Spreadsheets, "Таблицы"},
+    {"spreadsheet-name-dialog-dark-1440x900.png", "ProfileDialog.qml", 1440, 900, true, Backend::Spreadsheets,
+     "Таблицы"},
+    {"spreadsheet-editor-empty-light-1440x900.png", "SpreadsheetEditor.qml", 1440, 900, false,
+     Backend::Spreadsheets, "empty"},
+    {"spreadsheet-editor-empty-dark-1440x900.png", "SpreadsheetEditor.qml", 1440, 900, true,
+     Backend::Spreadsheets, "empty"},
+    {"spreadsheet-editor-cells-light-1440x900.png", "SpreadsheetEditor.qml", 1440, 900, false,
+     Backend::Spreadsheets, "cells"},
+    {"spreadsheet-editor-cells-dark-1440x900.png", "SpreadsheetEditor.qml", 1440, 900, true,
+     Backend::Spreadsheets, "cells"},
+    {"spreadsheet-editor-message-light-1440x900.png", "SpreadsheetEditor.qml", 1440, 900, false,
+     Backend::Spreadsheets, "message"},
+    {"spreadsheet-editor-message-dark-1440x900.png", "SpreadsheetEditor.qml", 1440, 900, true,
+     Backend::Spreadsheets, "message"},
+    {"spreadsheet-editor-cells-light-800x600.png", "SpreadsheetEditor.qml", 800, 600, false,
+     Backend::Spreadsheets, "cells"},
     {"profile-dialog-light-800x600.png", "ProfileDialog.qml", 800, 600, false, Backend::Workspace,
      "Настройки"},
 };
@@ -269,6 +295,55 @@ int main(int argc, char **argv)
         workspaceServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
         workspaceApis[backend] = std::make_unique<CrmApi>(workspaceServer->baseUrl());
         workspaceServers[backend] = std::move(workspaceServer);
+    }
+
+    // The spreadsheets: a few of them, the first without cells and the second with a column of
+    // figures, a formula and texts; and a workspace without any.
+    {
+        json::ArrayBuilder list;
+        const auto sheet = [](const json::Object &cells) {
+            return json::Array{json::Object{{u"id", u"sheet-1"},
+                                            {u"name", u"Лист 1"},
+                                            {u"rowCount", 30},
+                                            {u"columnCount", 12},
+                                            {u"cells", cells},
+                                            {u"styles", json::Object()},
+                                            {u"merges", json::Array()}}};
+        };
+        json::ObjectBuilder figures;
+        figures.insert(u"0:0", u"Мастер").insert(u"0:1", u"Часы").insert(u"0:2", u"Ставка, ₽");
+        const char16_t *masters[] = {
+            u"Ковалёв Игорь",  u"Смирнова Анна", u"Белов Олег",     u"Котова Светлана", u"Орлов Пётр",
+            u"Киселёва Ольга", u"Миронов Денис", u"Соколова Ирина", u"Фёдоров Артём",   u"Захарова Мария"};
+        for (int i = 0; i < 10; ++i) {
+            figures.insert(QStringLiteral("%1:0").arg(i + 1), QStringView(masters[i]));
+            figures.insert(QStringLiteral("%1:1").arg(i + 1), QString::number(120 + 7 * i));
+            figures.insert(QStringLiteral("%1:2").arg(i + 1), u"900");
+        }
+        figures.insert(u"11:0", u"Итого").insert(u"11:1", u"=СУММ(B2:B11)");
+        list.append(
+            json::Object{{u"id", u"spreadsheet-1"}, {u"title", u"Новая таблица"}, {u"sheets", sheet({})}});
+        list.append(json::Object{{u"id", u"spreadsheet-2"},
+                                 {u"title", u"Выработка мастеров"},
+                                 {u"sheets", sheet(figures.build())}});
+        list.append(
+            json::Object{{u"id", u"spreadsheet-3"}, {u"name", u"Закупки на март"}, {u"sheets", sheet({})}});
+        list.append(
+            json::Object{{u"id", u"spreadsheet-4"}, {u"title", u"Поставщики"}, {u"sheets", sheet({})}});
+        for (const Backend backend : {Backend::Spreadsheets, Backend::Blank}) {
+            json::ObjectBuilder snapshot;
+            snapshot.insert(u"orders", json::Array());
+            if (backend == Backend::Spreadsheets)
+                snapshot.insert(u"spreadsheets", list.build());
+            const json::Object document{
+                {u"snapshot", snapshot.build()}, {u"version", 1}, {u"readOnly", false}};
+            auto sheetsServer = std::make_unique<loopback::Server>();
+            sheetsServer->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(document)));
+            sheetsServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+            sheetsServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+            workspaceApis[backend] = std::make_unique<CrmApi>(sheetsServer->baseUrl());
+            workspaceServers[backend] = std::move(sheetsServer);
+        }
     }
 
     int failures = 0;

@@ -33,6 +33,7 @@ QtObject {
     readonly property string lockReset: "\ueade"
     readonly property string mailRead: "\uf18c"        // mark_email_read
     readonly property string checkCircle: "\ue86c"
+    readonly property string check: "\ue5ca"
     readonly property string shield: "\ue9e0"
 
     // Workspace sections and dialogs

@@ -61,6 +61,12 @@ SectionHandlers someHandlers(int *calls)
     handlers.editOrganizationProfile = [calls] {
         ++*calls;
     };
+    handlers.addSpreadsheet = [calls] {
+        ++*calls;
+    };
+    handlers.editSpreadsheet = [calls](const json::Value &) {
+        ++*calls;
+    };
     return handlers;
 }
 
@@ -95,7 +101,7 @@ private slots:
         row("reports", QStringLiteral("Отчёты"), "barChart", QStringLiteral("Текущие показатели сервиса"),
             QStringLiteral("Данных для отчёта пока нет"), {});
         row("spreadsheets", QStringLiteral("Таблицы"), "table", QStringLiteral("Рабочие таблицы организации"),
-            QStringLiteral("Рабочих таблиц пока нет"), {});
+            QStringLiteral("Рабочих таблиц пока нет"), {QStringLiteral("Создать таблицу")});
         row("team", QStringLiteral("Команда и филиалы"), "group",
             QStringLiteral("Текущий пользователь и рабочая организация"),
             QStringLiteral("Команда пока не загружена"),
@@ -185,7 +191,9 @@ private slots:
     void readOnlyDisablesEverything()
     {
         QFETCH(QString, title);
-        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}, {}, 1, true), appointmentsJson, teamJson);
+        const QByteArray spreadsheets = R"(,"spreadsheets":[{"id":"s1","title":"Смены","sheets":[{}]}])";
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}, spreadsheets, 1, true), appointmentsJson,
+                          teamJson);
         int calls = 0;
         const SectionContent content = buildSection(*loaded.page, false, someHandlers(&calls), title);
         for (const OverviewAction &action : content.view.actions)
@@ -193,12 +201,15 @@ private slots:
         for (const OverviewRow &row : content.view.rows)
             QVERIFY2(!row.onTap, qPrintable(row.title));
 
-        LoadedPage writable(fixtures::workspaceJson({OrderFields{}}), appointmentsJson, teamJson);
+        LoadedPage writable(fixtures::workspaceJson({OrderFields{}}, spreadsheets), appointmentsJson,
+                            teamJson);
         const SectionContent open = buildSection(*writable.page, false, someHandlers(&calls), title);
-        for (const OverviewAction &action : open.view.actions) {
-            // Only the profile has its handler yet.
-            QCOMPARE(bool(action.onPressed), title == u"Настройки");
-        }
+        // Only the profile and the spreadsheets have their handlers yet.
+        const bool handled = title == u"Настройки" || title == u"Таблицы";
+        for (const OverviewAction &action : open.view.actions)
+            QCOMPARE(bool(action.onPressed), handled);
+        if (title == u"Таблицы")
+            QVERIFY(open.view.rows.size() == 1 && open.view.rows[0].onTap);
     }
 
     void bookingFrame()

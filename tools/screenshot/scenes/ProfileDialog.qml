@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Velmora
 import "find.js" as Find
 
-// "Настройки" with the organization profile dialog open over it.
+// A section with the dialog of its first action open over it: the organization profile of
+// "Настройки", the name of a new spreadsheet in "Таблицы".
 Item {
     id: scene
 

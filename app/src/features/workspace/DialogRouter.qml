@@ -19,7 +19,9 @@ Item {
             [DialogKind.NewOrder]: newOrderDialog,
             [DialogKind.OrderEditor]: orderEditorDialog,
             [DialogKind.CsvImport]: csvImportDialog,
-            [DialogKind.OrganizationProfile]: organizationProfileDialog
+            [DialogKind.OrganizationProfile]: organizationProfileDialog,
+            [DialogKind.Name]: nameDialog,
+            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog
         })
 
     // The dialog on screen; for tests.
@@ -99,5 +101,15 @@ Item {
     Component {
         id: organizationProfileDialog
         OrganizationProfileDialog {}
+    }
+
+    Component {
+        id: nameDialog
+        NameDialog {}
+    }
+
+    Component {
+        id: spreadsheetEditorDialog
+        SpreadsheetEditorDialog {}
     }
 }

@@ -16,6 +16,8 @@ Dialog {
     property string confirmIcon: "save"
     property bool showConfirm: true
     property string cancelText: "Отмена"
+    // Off for a dialog whose fields give Enter a meaning of their own.
+    property bool confirmOnEnter: true
     default property alias fields: form.data
 
     // The dialog's record, handed to the router.
@@ -159,7 +161,7 @@ Dialog {
     // Enter in a one-line field confirms; multi-line fields keep Enter for new lines.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: dialog.opened && dialog.showConfirm && !(scroller.Window.activeFocusItem instanceof TextEdit)
+        enabled: dialog.opened && dialog.showConfirm && dialog.confirmOnEnter && !(scroller.Window.activeFocusItem instanceof TextEdit)
         onActivated: dialog.confirmed()
     }
 }

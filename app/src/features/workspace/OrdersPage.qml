@@ -19,6 +19,7 @@ Item {
     // For tests and the screenshot scenes: the dialog on screen, the orders section's handlers.
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
+    readonly property alias spreadsheetHandlers: sheetHandlers
 
     OrdersPageState {
         id: pageState
@@ -46,6 +47,11 @@ Item {
 
     OverviewHandlers {
         id: sectionHandlers
+        page: pageState
+    }
+
+    SpreadsheetHandlers {
+        id: sheetHandlers
         page: pageState
     }
 
@@ -105,6 +111,7 @@ Item {
         SectionOverview {
             controller: pageState
             overviewHandlers: sectionHandlers
+            spreadsheetHandlers: sheetHandlers
             isDark: page.isDark
         }
     }

@@ -11,6 +11,7 @@ Rectangle {
 
     required property OrdersPageState controller
     property OverviewHandlers overviewHandlers
+    property SpreadsheetHandlers spreadsheetHandlers
     property bool isDark: false
 
     color: CrmTheme.background
@@ -19,6 +20,7 @@ Rectangle {
         id: sectionState
         page: view.controller
         overviewHandlers: view.overviewHandlers
+        spreadsheetHandlers: view.spreadsheetHandlers
         isDark: view.isDark
     }
 

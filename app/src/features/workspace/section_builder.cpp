@@ -25,7 +25,8 @@ SectionView chooseSection(const OrdersPageState &page, bool isDark, const Sectio
     if (title == overview::reportsTitle)
         return overview::reportsSection(workspace);
     if (title == spreadsheets::sectionTitle)
-        return spreadsheets::spreadsheetsSection();
+        return spreadsheets::spreadsheetsSection(workspace, handlers.addSpreadsheet,
+                                                 handlers.editSpreadsheet);
     if (title == team::sectionTitle)
         return team::teamSection(page.team());
     if (title == overview::settingsTitle)

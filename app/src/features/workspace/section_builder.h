@@ -2,6 +2,7 @@
 
 // Chooses and computes the section the page shows, from the page's workspace and side lists.
 
+#include "json.h"
 #include "section_overview.h"
 
 #include <QString>
@@ -14,6 +15,8 @@ class OrdersPageState;
 // rows without a tap; read-only workspaces get none at all.
 struct SectionHandlers {
     std::function<void()> editOrganizationProfile;
+    std::function<void()> addSpreadsheet;
+    std::function<void(json::Value)> editSpreadsheet;
     // The booking and team sections add their handlers here when they arrive.
 };
 

@@ -154,6 +154,15 @@ void SectionOverviewState::setOverviewHandlers(OverviewHandlers *handlers)
     emit overviewHandlersChanged();
 }
 
+void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
+{
+    if (m_spreadsheetHandlers == handlers)
+        return;
+    m_spreadsheetHandlers = handlers;
+    rebuild();
+    emit spreadsheetHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -172,6 +181,16 @@ void SectionOverviewState::rebuild()
             handlers.editOrganizationProfile = [handlers = m_overviewHandlers] {
                 if (handlers)
                     handlers->startEditOrganizationProfile();
+            };
+        }
+        if (m_spreadsheetHandlers) {
+            handlers.addSpreadsheet = [handlers = m_spreadsheetHandlers] {
+                if (handlers)
+                    handlers->startAddSpreadsheet();
+            };
+            handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
+                if (handlers)
+                    handlers->startEditSpreadsheet(entry);
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());

@@ -6,6 +6,7 @@
 
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
+#include "features/workspace/spreadsheets/spreadsheet_handlers.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -201,6 +202,8 @@ class SectionOverviewState : public QObject {
     Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(OverviewHandlers *overviewHandlers READ overviewHandlers WRITE setOverviewHandlers NOTIFY
                    overviewHandlersChanged)
+    Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
+                   NOTIFY spreadsheetHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -223,6 +226,8 @@ public:
     void setPage(OrdersPageState *page);
     OverviewHandlers *overviewHandlers() const { return m_overviewHandlers; }
     void setOverviewHandlers(OverviewHandlers *handlers);
+    SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
+    void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -248,6 +253,7 @@ public:
 signals:
     void pageChanged();
     void overviewHandlersChanged();
+    void spreadsheetHandlersChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -256,6 +262,7 @@ private:
 
     QPointer<OrdersPageState> m_page;
     QPointer<OverviewHandlers> m_overviewHandlers;
+    QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;
