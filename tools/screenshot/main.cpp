@@ -78,6 +78,8 @@ const Scene scenes[] = {
     {"csv-import-dark-1440x900.png", "CsvImport.qml", 1440, 900, true, Backend::Workspace},
     {"csv-import-filled-light-1440x900.png", "CsvImportFilled.qml", 1440, 900, false, Backend::Workspace},
     {"csv-import-filled-dark-800x600.png", "CsvImportFilled.qml", 800, 600, true, Backend::Workspace},
+    {"csv-importing-light-1440x900.png", "CsvImporting.qml", 1440, 900, false, Backend::Workspace},
+    {"csv-importing-dark-1440x900.png", "CsvImporting.qml", 1440, 900, true, Backend::Workspace},
     {"section-booking-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Workspace,
      "Онлайн-запись"},
     {"section-booking-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Workspace,
@@ -293,6 +295,8 @@ int main(int argc, char **argv)
                                 : loopback::Response::json(testsupport::generateWorkspaceBytes(options)));
         workspaceServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
         workspaceServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+        // A save never gets its answer, so that a scene can show one under way.
+        workspaceServer->on("PUT", "/api/v1/workspace", loopback::Response::json(R"({"version":2})").hold());
         workspaceApis[backend] = std::make_unique<CrmApi>(workspaceServer->baseUrl());
         workspaceServers[backend] = std::move(workspaceServer);
     }

@@ -4,14 +4,17 @@ import "find.js" as Find
 
 // The workspace screen with one of the order dialogs open on it: "new" for the new-order dialog,
 // "errors" for it after "Сохранить заказ" with bad input, "edit" for the editor on the first row,
-// "import" for the CSV import on an empty clipboard, "importFilled" on the workspace's own export.
+// "import" for the CSV import on an empty clipboard, "importFilled" on the workspace's own export,
+// "importing" for the screen after that import was confirmed, while its save is under way.
 Item {
     id: scene
 
     property CrmApi api
     property bool isDark
     property string dialog: "new"
-    readonly property bool ready: page.dialogRouter.current !== null && page.dialogRouter.current.opened && settled
+    readonly property bool ready: settled && (dialog === "importing"
+                                              ? page.orderHandlers.exchanging && page.dialogRouter.current === null
+                                              : page.dialogRouter.current !== null && page.dialogRouter.current.opened)
 
     property bool settled: false
 
@@ -31,7 +34,7 @@ Item {
                 page.orderHandlers.startOpenOrder(0);
             else if (scene.dialog === "import")
                 page.orderHandlers.startImportOrders();
-            else if (scene.dialog === "importFilled")
+            else if (scene.dialog === "importFilled" || scene.dialog === "importing")
                 page.orderHandlers.startExportOrders();
             else
                 page.orderHandlers.startCreateOrder();
@@ -42,7 +45,8 @@ Item {
     Connections {
         target: page.orderHandlers
         function onExchangingChanged() {
-            if (scene.dialog === "importFilled" && !page.orderHandlers.exchanging)
+            if ((scene.dialog === "importFilled" || scene.dialog === "importing") && !page.orderHandlers.exchanging
+                    && !scene.settled)
                 page.orderHandlers.startImportOrders();
         }
     }
@@ -53,6 +57,18 @@ Item {
             const dialog = page.dialogRouter.current;
             if (!dialog)
                 return;
+            if (scene.dialog === "importing") {
+                dialog.openedChanged.connect(() => {
+                    if (!dialog.opened || scene.settled)
+                        return;
+                    scene.settled = true;
+                    // The workspace's own export with its numbers blanked: every row is new.
+                    const csv = Find.item(dialog.contentItem, "csvField");
+                    csv.text = csv.text.split("\n").map((line, i) => i === 0 ? line : line.replace(/^\d+/, "")).join("\n");
+                    dialog.confirmed();
+                });
+                return;
+            }
             if (scene.dialog !== "errors") {
                 scene.settled = true;
                 return;

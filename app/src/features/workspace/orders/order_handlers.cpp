@@ -221,18 +221,21 @@ QCoro::Task<> OrderHandlers::importOrders()
         co_await importInBackground(result->toString(), std::move(context));
     if (!self)
         co_return;
-    setExchanging(false);
-    if (!page)
+    if (!page) {
+        setExchanging(false);
         co_return;
+    }
     if (!imported.error.isEmpty()) {
         page->showActionMessage(imported.error);
-        co_return;
-    }
-    if (imported.records.isEmpty()) {
+    } else if (imported.records.isEmpty()) {
         page->showActionMessage(orders::nothingNewMessage);
-        co_return;
+    } else {
+        // The spinner stays until the import is saved: that is when it is done for the user.
+        co_await saveNewOrders(base, imported.records, orders::importNotice(imported.records.size()));
+        if (!self)
+            co_return;
     }
-    co_await saveNewOrders(base, imported.records, orders::importNotice(imported.records.size()));
+    setExchanging(false);
 }
 
 void OrderHandlers::startImportOrders()

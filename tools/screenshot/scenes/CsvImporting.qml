@@ -1,0 +1,6 @@
+import QtQuick
+
+// The order dialog scene showing "importing".
+OrderDialogScene {
+    dialog: "importing"
+}
