@@ -102,4 +102,26 @@ inline OrdersPageState *signIn(QQuickWindow *window, const QString &email, const
     return controller && controller->hasWorkspace() ? controller : nullptr;
 }
 
+// The real root, signed in as a seeded account.
+struct SignedInRoot {
+    QQmlEngine engine;
+    QScopedPointer<QQuickWindow> window;
+    OrdersPageState *controller = nullptr;
+};
+
+// Seeds the account with `orders` orders, shows the root and signs in through its page. Empty on
+// success, else what failed.
+inline QString openSeeded(SignedInRoot &root, const QString &baseUrl, const QString &email,
+                          const QString &password, int orders)
+{
+    const QString seeded = seedAccount(baseUrl, email, password, orders);
+    if (!seeded.isEmpty())
+        return seeded;
+    root.window.reset(showRoot(root.engine, baseUrl));
+    if (!root.window)
+        return QStringLiteral("the root window did not show");
+    root.controller = signIn(root.window.data(), email, password);
+    return root.controller ? QString() : QStringLiteral("the workspace never showed after signing in");
+}
+
 } // namespace e2e

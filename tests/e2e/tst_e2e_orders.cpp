@@ -38,38 +38,36 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("desk@e2e.example");
         const QString password = QStringLiteral("correct horse 2");
-        const QString seeded = e2e::seedAccount(server.baseUrl(), email, password, 3);
-        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        e2e::SignedInRoot root;
+        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 3);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QQuickWindow *window = root.window.data();
+        OrdersPageState *controller = root.controller;
         CrmApi seeding(server.baseUrl());
         QVERIFY(run(seeding.signIn(email, password)).ok());
-        QQmlEngine engine;
-        QScopedPointer<QQuickWindow> window(e2e::showRoot(engine, server.baseUrl()));
-        QVERIFY(window);
-        OrdersPageState *controller = e2e::signIn(window.data(), email, password);
-        QVERIFY(controller);
         QCOMPARE(controller->totalOrders(), 3);
         qint64 next = 0;
         for (const Order &order : controller->workspace()->orders())
             next = std::max(next, order.number() + 1);
 
         // Create: the button, then the fields in Tab order.
-        QQuickItem *newOrder = findItem(window.data(), QStringLiteral("newOrderButton"));
+        QQuickItem *newOrder = findItem(window, QStringLiteral("newOrderButton"));
         QVERIFY(newOrder);
-        e2e::clickCentre(window.data(), newOrder);
+        e2e::clickCentre(window, newOrder);
         QQuickItem *clientName = nullptr;
-        QTRY_VERIFY((clientName = inputOf(window.data(), QStringLiteral("clientNameField"))) &&
+        QTRY_VERIFY((clientName = inputOf(window, QStringLiteral("clientNameField"))) &&
                     clientName->hasActiveFocus());
-        type(window.data(), QStringLiteral("Ivan Petrov"));
-        QTest::keyClick(window.data(), Qt::Key_Tab);
-        type(window.data(), QStringLiteral("+7 900 555-00-11"));
-        QTest::keyClick(window.data(), Qt::Key_Tab);
-        type(window.data(), QStringLiteral("Pixel 8"));
-        QTest::keyClick(window.data(), Qt::Key_Tab);
-        type(window.data(), QStringLiteral("No power"));
-        QTest::keyClick(window.data(), Qt::Key_Tab);
-        QTest::keyClick(window.data(), Qt::Key_Tab);
-        type(window.data(), QStringLiteral("1500"));
-        QTest::keyClick(window.data(), Qt::Key_Return);
+        type(window, QStringLiteral("Ivan Petrov"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        type(window, QStringLiteral("+7 900 555-00-11"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        type(window, QStringLiteral("Pixel 8"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        type(window, QStringLiteral("No power"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        type(window, QStringLiteral("1500"));
+        QTest::keyClick(window, Qt::Key_Return);
         const QString created = QStringLiteral("Заказ №%1 сохранён").arg(next);
         QTRY_VERIFY_WITH_TIMEOUT(controller->notices()->history().contains(created), 20000);
         QCOMPARE(controller->totalOrders(), 4);
@@ -85,12 +83,12 @@ private slots:
             return nullptr;
         };
         // The new-order dialog is gone, not just closing, before the row is clicked.
-        QTRY_VERIFY(rowAtTop() && !findItem(window.data(), QStringLiteral("clientNameField")));
+        QTRY_VERIFY(rowAtTop() && !findItem(window, QStringLiteral("clientNameField")));
         QQuickItem *firstRow = rowAtTop();
         QCOMPARE(firstRow->property("number").toLongLong(), next);
-        e2e::clickCentre(window.data(), firstRow);
+        e2e::clickCentre(window, firstRow);
         QQuickItem *device = nullptr;
-        QTRY_VERIFY((device = inputOf(window.data(), QStringLiteral("deviceField"))) && device->isVisible());
+        QTRY_VERIFY((device = inputOf(window, QStringLiteral("deviceField"))) && device->isVisible());
         QObject *editor = device;
         while (editor && !editor->inherits("QQuickPopup"))
             editor = editor->parent();
@@ -99,13 +97,13 @@ private slots:
         QTRY_VERIFY(editor->property("opened").toBool());
         device->forceActiveFocus();
         QMetaObject::invokeMethod(device, "selectAll");
-        type(window.data(), QStringLiteral("Pixel 9 Pro"));
-        QTest::keyClick(window.data(), Qt::Key_Return);
+        type(window, QStringLiteral("Pixel 9 Pro"));
+        QTest::keyClick(window, Qt::Key_Return);
         const QString updated = QStringLiteral("Заказ №%1 обновлён").arg(next);
         QTRY_VERIFY_WITH_TIMEOUT(controller->notices()->history().contains(updated), 20000);
 
         // Reload with the keyboard: what the server holds comes back.
-        QTest::keyClick(window.data(), Qt::Key_F5);
+        QTest::keyClick(window, Qt::Key_F5);
         QTRY_VERIFY_WITH_TIMEOUT(!controller->loading(), 20000);
         QCOMPARE(controller->totalOrders(), 4);
         const Order &shown = controller->workspace()->orders().first();

@@ -25,15 +25,13 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("sheets@e2e.example");
         const QString password = QStringLiteral("correct horse 3");
-        const QString seeded = e2e::seedAccount(server.baseUrl(), email, password, 3);
-        QVERIFY2(seeded.isEmpty(), qPrintable(seeded));
+        e2e::SignedInRoot root;
+        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 3);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QQuickWindow *window = root.window.data();
+        OrdersPageState *controller = root.controller;
         CrmApi seeding(server.baseUrl());
         QVERIFY(run(seeding.signIn(email, password)).ok());
-        QQmlEngine engine;
-        QScopedPointer<QQuickWindow> window(e2e::showRoot(engine, server.baseUrl()));
-        QVERIFY(window);
-        OrdersPageState *controller = e2e::signIn(window.data(), email, password);
-        QVERIFY(controller);
         controller->setSection(QStringLiteral("Таблицы"));
         const auto rowAt = [&](int index) -> QQuickItem * {
             for (QQuickItem *row : e2e::visibleItems(window->contentItem(), QStringLiteral("sectionRow"))) {
@@ -51,41 +49,41 @@ private slots:
         QCOMPARE(actions.size(), 1);
         QQuickItem *create = actions.first();
         QCOMPARE(create->property("text").toString(), QStringLiteral("Создать таблицу"));
-        e2e::clickCentre(window.data(), create);
+        e2e::clickCentre(window, create);
         QQuickItem *name = nullptr;
-        QTRY_VERIFY((name = findItem(window.data(), QStringLiteral("nameField"))) &&
+        QTRY_VERIFY((name = findItem(window, QStringLiteral("nameField"))) &&
                     name->property("input").value<QQuickItem *>()->hasActiveFocus());
         QMetaObject::invokeMethod(name->property("input").value<QQuickItem *>(), "selectAll");
-        type(window.data(), QStringLiteral(" Shifts "));
-        QTest::keyClick(window.data(), Qt::Key_Return);
+        type(window, QStringLiteral(" Shifts "));
+        QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(
             controller->notices()->history().contains(QStringLiteral("Таблица «Shifts» создана")), 20000);
-        QTRY_VERIFY(!findItem(window.data(), QStringLiteral("nameField")));
+        QTRY_VERIFY(!findItem(window, QStringLiteral("nameField")));
 
         // Fill: the new spreadsheet is the first row; a column typed value by value with Enter.
         QTRY_VERIFY(rowAt(0) && rowAt(0)->property("title").toString() == u"Shifts");
-        e2e::clickCentre(window.data(), rowAt(0));
+        e2e::clickCentre(window, rowAt(0));
         QQuickItem *cell = nullptr;
-        QTRY_VERIFY((cell = findItem(window.data(), QStringLiteral("cellField"))) && cell->isVisible());
-        QQuickItem *title = findItem(window.data(), QStringLiteral("titleField"));
+        QTRY_VERIFY((cell = findItem(window, QStringLiteral("cellField"))) && cell->isVisible());
+        QQuickItem *title = findItem(window, QStringLiteral("titleField"));
         QTRY_VERIFY(title->hasActiveFocus());
-        QTest::keyClick(window.data(), Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
         QVERIFY(cell->hasActiveFocus());
         QMetaObject::invokeMethod(cell, "selectAll");
-        type(window.data(), QStringLiteral("b2"));
-        QTest::keyClick(window.data(), Qt::Key_Return);
+        type(window, QStringLiteral("b2"));
+        QTest::keyClick(window, Qt::Key_Return);
         for (const QString &value : {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("=B2+B3")}) {
-            type(window.data(), value);
-            QTest::keyClick(window.data(), Qt::Key_Return);
+            type(window, value);
+            QTest::keyClick(window, Qt::Key_Return);
         }
         // Enter in the title saves.
         title->forceActiveFocus();
-        QTest::keyClick(window.data(), Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(
             controller->notices()->history().contains(QStringLiteral("Таблица сохранена")), 20000);
 
         // Reload with the keyboard: the row counts the three cells.
-        QTest::keyClick(window.data(), Qt::Key_F5);
+        QTest::keyClick(window, Qt::Key_F5);
         QTRY_VERIFY_WITH_TIMEOUT(!controller->loading(), 20000);
         QTRY_VERIFY(rowAt(0) && rowAt(0)->property("subtitle").toString() == u"Заполнено ячеек: 3");
         QCOMPARE(rowAt(0)->property("title").toString(), QStringLiteral("Shifts"));

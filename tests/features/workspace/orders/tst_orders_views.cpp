@@ -4,6 +4,7 @@
 #include "core/api/crm_api.h"
 #include "domain/order_record.h"
 #include "loopback_server.h"
+#include "quick_engine.h"
 #include "ui/crm_theme.h"
 #include "workspace_fixture.h"
 #include "workspace_generator.h"
@@ -101,13 +102,7 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        CrmTheme::registerFonts();
-        engine->addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
 
 private:
     OrdersFixture m_fixture;

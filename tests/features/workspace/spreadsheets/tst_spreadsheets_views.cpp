@@ -4,6 +4,7 @@
 #include "core/api/crm_api.h"
 #include "json.h"
 #include "loopback_server.h"
+#include "quick_engine.h"
 #include "ui/crm_theme.h"
 
 #include <QQmlContext>
@@ -80,13 +81,7 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        CrmTheme::registerFonts();
-        engine->addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
 
 private:
     SpreadsheetsFixture m_fixture;
