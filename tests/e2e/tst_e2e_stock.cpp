@@ -58,6 +58,10 @@ private slots:
             }
             return nullptr;
         };
+        QTRY_VERIFY(controller->hasWorkspace());
+        const qsizetype itemsBefore = controller->workspace()->snapshot()[u"catalog"].toArray().size();
+        const qsizetype movementsBefore =
+            controller->workspace()->snapshot()[u"stockMovements"].toArray().size();
         const auto notified = [&](const char *notice) {
             return controller->notices()->history().count(QString::fromUtf8(notice));
         };
@@ -108,13 +112,13 @@ private slots:
         QVERIFY2(stored.ok(), qPrintable(stored.describe()));
         const json::Object snapshot = stored.value->snapshot();
         const json::Array catalog = snapshot[u"catalog"].toArray();
-        QCOMPARE(catalog.size(), 1);
+        QCOMPARE(catalog.size(), itemsBefore + 1);
         const json::Object item = catalog[0].toObject();
         QCOMPARE(item[u"quantity"], json::Value(9));
         QCOMPARE(item[u"reserved"], json::Value(0));
         QCOMPARE(item[u"costKopecks"], json::Value(120050));
         const json::Array movements = snapshot[u"stockMovements"].toArray();
-        QCOMPARE(movements.size(), 2);
+        QCOMPARE(movements.size(), movementsBefore + 2);
         QCOMPARE(movements[0].toObject()[u"kind"], json::Value(u"writeoff"));
         QCOMPARE(movements[0].toObject()[u"quantityDelta"], json::Value(-3));
         QCOMPARE(movements[0].toObject()[u"reason"], json::Value(u"Broken"));
