@@ -11,7 +11,10 @@ ComboBox {
 
     font.pixelSize: 14
     font.family: CrmTheme.fontFamily
-    implicitHeight: 48
+    // As tall as the text fields: the style's insets would draw a thinner box.
+    implicitHeight: 44
+    topInset: 0
+    bottomInset: 0
     activeFocusOnTab: true
     Accessible.name: label
     displayText: currentIndex < 0 ? "" : currentText

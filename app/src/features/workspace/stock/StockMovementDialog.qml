@@ -39,7 +39,7 @@ FormDialog {
     Label {
         objectName: "balanceLine"
         Layout.fillWidth: true
-        Layout.topMargin: -8
+        Layout.topMargin: -14
         text: movement.balance
         font.pixelSize: 14
         color: CrmContextColors.crmMuted
