@@ -171,7 +171,16 @@ TestCase {
         const kind = field(dialog, "kindField");
         const amount = field(dialog, "amountField");
         tryVerify(() => kind.activeFocus, 5000);
+        // Space opens the list; Enter there picks the entry and does not confirm the dialog.
+        keyClick(Qt.Key_Space);
+        tryVerify(() => kind.popup.opened, 5000, "Space did not open the kinds");
         keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !kind.popup.visible, 5000, "Enter did not close the kinds");
+        compare(kind.displayText, "Списание");
+        // A confirm would have sent the focus to the missing reason.
+        verify(kind.activeFocus, "Enter in the list confirmed the dialog");
+        verify(page.dialogRouter.current === dialog);
         amount.input.forceActiveFocus(Qt.TabFocusReason);
         clearFocused();
         type("9");
