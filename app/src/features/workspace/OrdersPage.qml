@@ -21,6 +21,7 @@ Item {
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
+    readonly property alias stockHandlers: stockSectionHandlers
 
     OrdersPageState {
         id: pageState
@@ -53,6 +54,11 @@ Item {
 
     SpreadsheetHandlers {
         id: sheetHandlers
+        page: pageState
+    }
+
+    StockHandlers {
+        id: stockSectionHandlers
         page: pageState
     }
 
@@ -114,6 +120,7 @@ Item {
             controller: pageState
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
+            stockHandlers: stockSectionHandlers
             isDark: page.isDark
         }
     }
