@@ -21,7 +21,9 @@ Item {
             [DialogKind.CsvImport]: csvImportDialog,
             [DialogKind.OrganizationProfile]: organizationProfileDialog,
             [DialogKind.Name]: nameDialog,
-            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog
+            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
+            [DialogKind.Cashbox]: cashboxDialog,
+            [DialogKind.PaymentEditor]: paymentEditorDialog
         })
 
     // The dialog on screen; for tests.
@@ -111,5 +113,15 @@ Item {
     Component {
         id: spreadsheetEditorDialog
         SpreadsheetEditorDialog {}
+    }
+
+    Component {
+        id: cashboxDialog
+        CashboxDialog {}
+    }
+
+    Component {
+        id: paymentEditorDialog
+        PaymentEditorDialog {}
     }
 }

@@ -163,6 +163,15 @@ void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
     emit spreadsheetHandlersChanged();
 }
 
+void SectionOverviewState::setPaymentHandlers(PaymentHandlers *handlers)
+{
+    if (m_paymentHandlers == handlers)
+        return;
+    m_paymentHandlers = handlers;
+    rebuild();
+    emit paymentHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -191,6 +200,16 @@ void SectionOverviewState::rebuild()
             handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startEditSpreadsheet(entry);
+            };
+        }
+        if (m_paymentHandlers) {
+            handlers.addPayment = [handlers = m_paymentHandlers] {
+                if (handlers)
+                    handlers->startAddPayment();
+            };
+            handlers.addCashbox = [handlers = m_paymentHandlers] {
+                if (handlers)
+                    handlers->startAddCashbox();
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());
