@@ -164,6 +164,10 @@ const Scene scenes[] = {
      "payment-errors"},
     {"payment-dialog-light-800x600.png", "PaymentDialogs.qml", 800, 600, false, Backend::Workspace,
      "payment"},
+    {"payment-dialog-orders-light-1440x900.png", "PaymentDialogs.qml", 1440, 900, false, Backend::Workspace,
+     "payment-orders"},
+    {"payment-dialog-orders-dark-1440x900.png", "PaymentDialogs.qml", 1440, 900, true, Backend::Workspace,
+     "payment-orders"},
 };
 
 // The side lists of the workspace scenes: a few booking requests and a small team.

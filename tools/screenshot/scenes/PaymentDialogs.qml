@@ -3,7 +3,7 @@ import Velmora
 
 // "Кассы и платежи" with one of its dialogs open. `section` names which and how: "cashbox" and
 // "payment" with typical input, "cashbox-errors" and "payment-errors" after a confirm with fields
-// that fail their checks.
+// that fail their checks, "payment-orders" with the list of orders dropped down.
 Item {
     id: scene
 
@@ -48,6 +48,24 @@ Item {
         }
     }
 
+    // Once the dialog has opened, so that the list drops down from where the field sits.
+    Timer {
+        id: openOrders
+        interval: 400
+        onTriggered: {
+            const orders = scene.field(page.dialogRouter.current, "orderField");
+            orders.forceActiveFocus(Qt.TabFocusReason);
+            orders.popup.open();
+            dropped.start();
+        }
+    }
+    // After the list's own opening transition.
+    Timer {
+        id: dropped
+        interval: 400
+        onTriggered: scene.settled = true
+    }
+
     Connections {
         target: page.dialogRouter
         function onCurrentChanged() {
@@ -70,6 +88,9 @@ Item {
                 scene.field(dialog, "methodField").choose(1);
                 scene.field(dialog, "orderField").choose(1);
                 break;
+            case "payment-orders":
+                openOrders.start();
+                return;
             case "payment-errors":
                 scene.field(dialog, "amountField").text = "сто";
                 dialog.confirmed();

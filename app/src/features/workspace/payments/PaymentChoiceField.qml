@@ -18,8 +18,17 @@ ComboBox {
     onActivated: index => control.choose(index)
     font.pixelSize: 14
     font.family: CrmTheme.fontFamily
+    // The same box as a text field's: the style's insets would draw it shorter.
     implicitHeight: 44
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    topPadding: 0
+    bottomPadding: 0
     Accessible.name: label
+    // A long list (every order) scrolls in a box of a few items rather than covering the window.
+    popup.height: Math.min(popup.contentItem.implicitHeight + popup.topPadding + popup.bottomPadding, 360)
 
     contentItem: Text {
         leftPadding: CrmTheme.fieldPaddingHorizontal

@@ -11,9 +11,6 @@ FormDialog {
     formWidth: 560
     confirmText: "Сохранить платёж"
     confirmIcon: "save"
-    // Enter in an open drop-down picks its item rather than saving.
-    confirmOnEnter: !(directionField.popup.visible || cashboxField.popup.visible || methodField.popup.visible
-                      || orderField.popup.visible)
 
     onConfirmed: {
         if (!validateFields())
