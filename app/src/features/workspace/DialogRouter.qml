@@ -23,7 +23,9 @@ Item {
             [DialogKind.Name]: nameDialog,
             [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
             [DialogKind.Cashbox]: cashboxDialog,
-            [DialogKind.PaymentEditor]: paymentEditorDialog
+            [DialogKind.PaymentEditor]: paymentEditorDialog,
+            [DialogKind.StockItem]: stockItemDialog,
+            [DialogKind.StockMovement]: stockMovementDialog
         })
 
     // The dialog on screen; for tests.
@@ -123,5 +125,15 @@ Item {
     Component {
         id: paymentEditorDialog
         PaymentEditorDialog {}
+    }
+
+    Component {
+        id: stockItemDialog
+        StockItemDialog {}
+    }
+
+    Component {
+        id: stockMovementDialog
+        StockMovementDialog {}
     }
 }

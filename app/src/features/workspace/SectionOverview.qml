@@ -13,6 +13,7 @@ Rectangle {
     property OverviewHandlers overviewHandlers
     property SpreadsheetHandlers spreadsheetHandlers
     property PaymentHandlers paymentHandlers
+    property StockHandlers stockHandlers
     property bool isDark: false
 
     color: CrmTheme.background
@@ -23,6 +24,7 @@ Rectangle {
         overviewHandlers: view.overviewHandlers
         spreadsheetHandlers: view.spreadsheetHandlers
         paymentHandlers: view.paymentHandlers
+        stockHandlers: view.stockHandlers
         isDark: view.isDark
     }
 
