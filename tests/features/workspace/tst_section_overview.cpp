@@ -95,7 +95,8 @@ private slots:
             QStringLiteral("Клиенты, собранные из заказов"),
             QStringLiteral("Клиенты появятся после создания первого заказа"), {});
         row("payments", QStringLiteral("Кассы и платежи"), "paymentCard",
-            QStringLiteral("Платежи и движение денег"), QStringLiteral("Платежей пока нет"), {});
+            QStringLiteral("Платежи и движение денег"), QStringLiteral("Платежей пока нет"),
+            {QStringLiteral("Новый платёж"), QStringLiteral("Добавить кассу")});
         row("stock", QStringLiteral("Склад"), "storageBox", QStringLiteral("Каталог запчастей и материалов"),
             QStringLiteral("Складской каталог пуст"), {QStringLiteral("Добавить позицию")});
         row("reports", QStringLiteral("Отчёты"), "barChart", QStringLiteral("Текущие показатели сервиса"),

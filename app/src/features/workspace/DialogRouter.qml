@@ -22,6 +22,8 @@ Item {
             [DialogKind.OrganizationProfile]: organizationProfileDialog,
             [DialogKind.Name]: nameDialog,
             [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
+            [DialogKind.Cashbox]: cashboxDialog,
+            [DialogKind.PaymentEditor]: paymentEditorDialog,
             [DialogKind.StockItem]: stockItemDialog,
             [DialogKind.StockMovement]: stockMovementDialog
         })
@@ -113,6 +115,16 @@ Item {
     Component {
         id: spreadsheetEditorDialog
         SpreadsheetEditorDialog {}
+    }
+
+    Component {
+        id: cashboxDialog
+        CashboxDialog {}
+    }
+
+    Component {
+        id: paymentEditorDialog
+        PaymentEditorDialog {}
     }
 
     Component {

@@ -21,6 +21,7 @@ Item {
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
+    readonly property alias paymentHandlers: cashBookHandlers
     readonly property alias stockHandlers: stockSectionHandlers
 
     OrdersPageState {
@@ -54,6 +55,11 @@ Item {
 
     SpreadsheetHandlers {
         id: sheetHandlers
+        page: pageState
+    }
+
+    PaymentHandlers {
+        id: cashBookHandlers
         page: pageState
     }
 
@@ -120,6 +126,7 @@ Item {
             controller: pageState
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
+            paymentHandlers: cashBookHandlers
             stockHandlers: stockSectionHandlers
             isDark: page.isDark
         }

@@ -12,6 +12,7 @@ Rectangle {
     required property OrdersPageState controller
     property OverviewHandlers overviewHandlers
     property SpreadsheetHandlers spreadsheetHandlers
+    property PaymentHandlers paymentHandlers
     property StockHandlers stockHandlers
     property bool isDark: false
 
@@ -22,6 +23,7 @@ Rectangle {
         page: view.controller
         overviewHandlers: view.overviewHandlers
         spreadsheetHandlers: view.spreadsheetHandlers
+        paymentHandlers: view.paymentHandlers
         stockHandlers: view.stockHandlers
         isDark: view.isDark
     }

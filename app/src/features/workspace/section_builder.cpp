@@ -19,7 +19,7 @@ SectionView chooseSection(const OrdersPageState &page, bool isDark, const Sectio
     if (title == overview::clientsTitle)
         return overview::clientsSection(workspace);
     if (title == payments::sectionTitle)
-        return payments::paymentsSection();
+        return payments::paymentsSection(workspace, handlers.addPayment, handlers.addCashbox);
     if (title == stock::sectionTitle)
         return stock::stockSection(workspace, handlers.addStockItem, handlers.changeStockItem);
     if (title == overview::reportsTitle)

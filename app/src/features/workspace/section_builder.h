@@ -17,6 +17,9 @@ struct SectionHandlers {
     std::function<void()> editOrganizationProfile;
     std::function<void()> addSpreadsheet;
     std::function<void(json::Value)> editSpreadsheet;
+    // Payments and cashboxes.
+    std::function<void()> addPayment;
+    std::function<void()> addCashbox;
     // The booking and team sections add their handlers here when they arrive.
     // Stock ("Склад").
     std::function<void()> addStockItem;

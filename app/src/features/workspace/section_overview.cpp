@@ -163,6 +163,15 @@ void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
     emit spreadsheetHandlersChanged();
 }
 
+void SectionOverviewState::setPaymentHandlers(PaymentHandlers *handlers)
+{
+    if (m_paymentHandlers == handlers)
+        return;
+    m_paymentHandlers = handlers;
+    rebuild();
+    emit paymentHandlersChanged();
+}
+
 void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
 {
     if (m_stockHandlers == handlers)
@@ -200,6 +209,16 @@ void SectionOverviewState::rebuild()
             handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startEditSpreadsheet(entry);
+            };
+        }
+        if (m_paymentHandlers) {
+            handlers.addPayment = [handlers = m_paymentHandlers] {
+                if (handlers)
+                    handlers->startAddPayment();
+            };
+            handlers.addCashbox = [handlers = m_paymentHandlers] {
+                if (handlers)
+                    handlers->startAddCashbox();
             };
         }
         if (m_stockHandlers) {

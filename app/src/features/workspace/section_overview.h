@@ -6,6 +6,7 @@
 
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
+#include "features/workspace/payments/payment_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
 #include "features/workspace/stock/stock_handlers.h"
 
@@ -205,6 +206,8 @@ class SectionOverviewState : public QObject {
                    overviewHandlersChanged)
     Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
                    NOTIFY spreadsheetHandlersChanged)
+    Q_PROPERTY(PaymentHandlers *paymentHandlers READ paymentHandlers WRITE setPaymentHandlers NOTIFY
+                   paymentHandlersChanged)
     Q_PROPERTY(
         StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
@@ -231,6 +234,8 @@ public:
     void setOverviewHandlers(OverviewHandlers *handlers);
     SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
+    PaymentHandlers *paymentHandlers() const { return m_paymentHandlers; }
+    void setPaymentHandlers(PaymentHandlers *handlers);
     StockHandlers *stockHandlers() const { return m_stockHandlers; }
     void setStockHandlers(StockHandlers *handlers);
     bool isDark() const { return m_isDark; }
@@ -259,6 +264,7 @@ signals:
     void pageChanged();
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
+    void paymentHandlersChanged();
     void stockHandlersChanged();
     void isDarkChanged();
     void contentChanged();
@@ -269,6 +275,7 @@ private:
     QPointer<OrdersPageState> m_page;
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
+    QPointer<PaymentHandlers> m_paymentHandlers;
     QPointer<StockHandlers> m_stockHandlers;
     bool m_isDark = false;
 

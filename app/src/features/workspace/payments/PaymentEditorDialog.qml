@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmora
+
+// "Новый платёж": the direction, amount, cashbox, method, basis and order of a payment. The
+// choices, the rules and the payment it closes with live in PaymentEditorDialogState.
+FormDialog {
+    id: dialog
+
+    title: "Новый платёж"
+    formWidth: 560
+    confirmText: "Сохранить платёж"
+    confirmIcon: "save"
+
+    onConfirmed: {
+        if (!validateFields())
+            return;
+        const payment = paymentState.result(amountField.text, basisField.text);
+        if (payment !== undefined)
+            dialog.finished(payment);
+    }
+
+    PaymentEditorDialogState {
+        id: paymentState
+        inputs: dialog.inputs
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        PaymentChoiceField {
+            id: directionField
+            objectName: "directionField"
+            Layout.preferredWidth: 200
+            Layout.alignment: Qt.AlignTop
+            label: "Операция *"
+            model: paymentState.directionLabels
+            chosen: paymentState.directionIndex
+            onChoose: index => paymentState.chooseDirection(index)
+        }
+        DialogField {
+            id: amountField
+            objectName: "amountField"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            label: "Сумма, ₽ *"
+            keyboardType: "decimal"
+            validateAmount: true
+        }
+    }
+    PaymentChoiceField {
+        id: cashboxField
+        objectName: "cashboxField"
+        Layout.fillWidth: true
+        label: "Касса *"
+        model: paymentState.cashboxes
+        textRole: "label"
+        chosen: paymentState.cashboxIndex
+        onChoose: index => paymentState.chooseCashbox(index)
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        PaymentChoiceField {
+            id: methodField
+            objectName: "methodField"
+            Layout.preferredWidth: 200
+            Layout.alignment: Qt.AlignTop
+            label: "Способ *"
+            model: paymentState.methodLabels
+            chosen: paymentState.methodIndex
+            onChoose: index => paymentState.chooseMethod(index)
+        }
+        DialogField {
+            id: basisField
+            objectName: "basisField"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            label: "Основание *"
+            minimumLength: paymentState.basisMinimumLength
+        }
+    }
+    PaymentChoiceField {
+        id: orderField
+        objectName: "orderField"
+        Layout.fillWidth: true
+        label: "Заказ"
+        model: paymentState.orders
+        textRole: "label"
+        chosen: paymentState.orderIndex
+        onChoose: index => paymentState.chooseOrder(index)
+    }
+}

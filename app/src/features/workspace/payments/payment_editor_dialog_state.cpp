@@ -1,0 +1,203 @@
+#include "payment_editor_dialog_state.h"
+
+#include "domain/identifiers.h"
+#include "features/workspace/dialog_field_rules.h"
+#include "features/workspace/dialog_host.h"
+#include "payments_section.h"
+
+#include <array>
+
+namespace {
+
+struct Choice {
+    QStringView label;
+    QStringView code;
+};
+
+constexpr std::array<Choice, 2> directions{{{u"Приход", u"income"}, {u"Расход", u"expense"}}};
+constexpr std::array<Choice, 4> methods{{{u"Наличные", u"cash"},
+                                         {u"Карта", u"card"},
+                                         {u"Банковский перевод", u"bank_transfer"},
+                                         {u"QR-код", u"qr"}}};
+
+template<std::size_t N>
+QStringList labelsOf(const std::array<Choice, N> &choices)
+{
+    QStringList labels;
+    for (const Choice &choice : choices)
+        labels << choice.label.toString();
+    return labels;
+}
+
+} // namespace
+
+int PaymentChoicesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_labels.size());
+}
+
+QVariant PaymentChoicesModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole || role == LabelRole)
+        return m_labels[index.row()];
+    return {};
+}
+
+QHash<int, QByteArray> PaymentChoicesModel::roleNames() const
+{
+    return {{LabelRole, "label"}};
+}
+
+void PaymentChoicesModel::setLabels(QStringList labels)
+{
+    if (!m_labels.isEmpty()) {
+        beginRemoveRows({}, 0, int(m_labels.size()) - 1);
+        m_labels.clear();
+        endRemoveRows();
+    }
+    if (!labels.isEmpty()) {
+        beginInsertRows({}, 0, int(labels.size()) - 1);
+        m_labels = std::move(labels);
+        endInsertRows();
+    }
+    emit countChanged();
+}
+
+json::Object PaymentEditorDialogState::makeInputs(const json::Array &cashboxes, const QList<Order> &orders,
+                                                  const QString &userName)
+{
+    json::ArrayBuilder choices(orders.size());
+    for (const Order &order : orders)
+        choices.append(json::Object{{u"number", order.number()}, {u"clientName", order.clientName()}});
+    return json::Object{{u"cashboxes", cashboxes}, {u"orders", choices.build()}, {u"userName", userName}};
+}
+
+void PaymentEditorDialogState::setInputs(const QVariant &inputs)
+{
+    m_inputs = inputs;
+    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
+    m_userName = object.get(u"userName").toString();
+
+    QStringList cashboxNames;
+    for (const json::Value &cashbox : object.get(u"cashboxes").toArray()) {
+        const json::Value &name = cashbox.toObject().get(u"name");
+        if (name.isString())
+            cashboxNames << name.toString();
+    }
+    m_cashboxes.setLabels(std::move(cashboxNames));
+
+    QStringList orderLabels{noOrderLabel};
+    m_orderNumbers.clear();
+    for (const json::Value &order : object.get(u"orders").toArray()) {
+        const json::Object fields = order.toObject();
+        if (!fields.get(u"number").isInt())
+            continue;
+        const qint64 number = fields.get(u"number").toInt();
+        m_orderNumbers << number;
+        orderLabels << QStringLiteral("№") + QString::number(number) + QStringLiteral(": ") +
+                           fields.get(u"clientName").toString();
+    }
+    m_orders.setLabels(std::move(orderLabels));
+
+    m_direction = 0;
+    m_method = 0;
+    m_cashbox = m_cashboxes.rowCount() > 0 ? 0 : -1;
+    m_order = 0;
+    emit inputsChanged();
+    emit choiceChanged();
+}
+
+QStringList PaymentEditorDialogState::directionLabels()
+{
+    return labelsOf(directions);
+}
+
+QStringList PaymentEditorDialogState::methodLabels()
+{
+    return labelsOf(methods);
+}
+
+void PaymentEditorDialogState::chooseDirection(int index)
+{
+    if (index < 0 || index >= int(directions.size()) || index == m_direction)
+        return;
+    m_direction = index;
+    emit choiceChanged();
+}
+
+void PaymentEditorDialogState::chooseMethod(int index)
+{
+    if (index < 0 || index >= int(methods.size()) || index == m_method)
+        return;
+    m_method = index;
+    emit choiceChanged();
+}
+
+void PaymentEditorDialogState::chooseCashbox(int index)
+{
+    if (index < 0 || index >= m_cashboxes.rowCount() || index == m_cashbox)
+        return;
+    m_cashbox = index;
+    emit choiceChanged();
+}
+
+void PaymentEditorDialogState::chooseOrder(int index)
+{
+    if (index < 0 || index >= m_orders.rowCount() || index == m_order)
+        return;
+    m_order = index;
+    emit choiceChanged();
+}
+
+QString PaymentEditorDialogState::direction() const
+{
+    return directions[std::size_t(m_direction)].code.toString();
+}
+
+QString PaymentEditorDialogState::method() const
+{
+    return methods[std::size_t(m_method)].code.toString();
+}
+
+QString PaymentEditorDialogState::cashbox() const
+{
+    return m_cashbox < 0 ? QString() : m_cashboxes.labels()[m_cashbox];
+}
+
+std::optional<qint64> PaymentEditorDialogState::orderNumber() const
+{
+    if (m_order <= 0)
+        return std::nullopt;
+    return m_orderNumbers[m_order - 1];
+}
+
+std::optional<json::Object> PaymentEditorDialogState::record(const QString &amount, const QString &basis,
+                                                             Instant now) const
+{
+    const std::optional<qint64> kopecks = dialogAmountKopecks(amount);
+    if (!kopecks || !dialogFieldError(basis, basisMinimumLength(), false).isEmpty() || m_cashbox < 0)
+        return std::nullopt;
+    json::ObjectBuilder payment;
+    payment.insert(u"id", makeId(IdPrefix::payment, idStamp(now)));
+    payment.insert(u"occurredAt", formatIsoTimestamp(now));
+    payment.insert(u"amountKopecks", *kopecks);
+    payment.insert(u"direction", direction());
+    payment.insert(u"method", method());
+    payment.insert(u"cashbox", cashbox());
+    payment.insert(u"basis", basis.trimmed());
+    payment.insert(u"counterparty", u"");
+    // Left out entirely when no order is chosen.
+    if (const std::optional<qint64> number = orderNumber())
+        payment.insert(u"orderNumber", *number);
+    payment.insert(u"employee", m_userName);
+    payment.insert(u"comment", u"");
+    return payment.build();
+}
+
+QVariant PaymentEditorDialogState::result(const QString &amount, const QString &basis) const
+{
+    const std::optional<json::Object> payment = record(amount, basis, currentInstant());
+    return payment ? DialogHost::wrap(*payment) : QVariant();
+}

@@ -1,0 +1,379 @@
+// Creating cashboxes and recording payments through the handlers, with dialogs answered through
+// the real dialog host by the real dialog states, and a workspace served over loopback HTTP that
+// keeps versions like the real server: the exact snapshot sent, and what the section shows after.
+
+#include "core/api/crm_api.h"
+#include "features/workspace/orders/orders_display.h"
+#include "features/workspace/payments/cashbox_dialog_state.h"
+#include "features/workspace/payments/payment_editor_dialog_state.h"
+#include "features/workspace/payments/payment_handlers.h"
+#include "features/workspace/payments/payments_section.h"
+#include "features/workspace/section_builder.h"
+#include "payment_fixtures.h"
+#include "workspace_fixture.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+json::Value parsed(const QByteArray &text)
+{
+    return json::parse(text);
+}
+
+// Order 12 is older than order 7, so the page lists 7 first. Two cashboxes share the name
+// "Основная"; "Терминал" has no balance; the last two entries cannot be offered. Unknown keys
+// sit everywhere.
+json::Object fixtureSnapshot(qint64 paidOf12 = 5000, const QByteArray &mainBalance = "10000")
+{
+    return parsed("{\"orders\":[" +
+                  payments_fixture::orderJson(12, "2025-01-01T10:00:00Z", "Анна", paidOf12) + "," +
+                  payments_fixture::orderJson(7, "2025-02-01T10:00:00Z", "Пётр", 0) +
+                  "],\"custom\":{\"k\":[1,2.5]},"
+                  "\"cashboxes\":[{\"id\":\"c1\",\"name\":\"Основная\",\"balanceKopecks\":" +
+                  mainBalance +
+                  ",\"note\":\"сейф\"},{\"name\":\"Терминал\",\"extra\":[1]},"
+                  "{\"id\":\"c3\",\"name\":\"Основная\",\"balanceKopecks\":500},7,{\"id\":\"c4\","
+                  "\"balanceKopecks\":1}],"
+                  "\"payments\":[{\"id\":\"p0\",\"basis\":\"Старый "
+                  "платёж\",\"amountKopecks\":100},\"сломанный\"],"
+                  "\"bookingSettings\":{\"enabled\":true}}")
+        .toObject();
+}
+
+QStringList keysOf(const json::Object &object)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < object.size(); ++i)
+        keys << object.keyAt(i).toString();
+    return keys;
+}
+
+// What the user picks in the payment dialog, by the positions of its drop-downs.
+struct Picks {
+    int direction = 0;
+    int cashbox = 0;
+    int method = 0;
+    int order = 0;
+    QString amount;
+    QString basis;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Picks)
+Q_DECLARE_METATYPE(json::Array)
+
+class TestPaymentHandlers : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<fixture::WorkspaceServer> server;
+    std::unique_ptr<CrmApi> api;
+    std::unique_ptr<fixture::DialogScript> dialogs;
+    std::unique_ptr<OrdersPageState> page;
+    std::unique_ptr<PaymentHandlers> handlers;
+
+    void start(const json::Object &snapshot, bool readOnly = false)
+    {
+        server = std::make_unique<fixture::WorkspaceServer>(snapshot, 1, readOnly);
+        api = std::make_unique<CrmApi>(server->baseUrl());
+        dialogs = std::make_unique<fixture::DialogScript>();
+        page = std::make_unique<OrdersPageState>();
+        page->setApi(api.get());
+        page->setUserName(QStringLiteral("Мария"));
+        page->setDialogs(&dialogs->host);
+        handlers = std::make_unique<PaymentHandlers>();
+        handlers->setPage(page.get());
+        QCoro::waitFor(page->load());
+        QVERIFY(page->hasWorkspace());
+    }
+
+    // The payment dialog answers as its state does for `picks`.
+    void payWith(const Picks &picks)
+    {
+        dialogs->onOpen = [picks](DialogKind::Kind kind,
+                                  const json::Object &inputs) -> std::optional<json::Value> {
+            if (kind != DialogKind::PaymentEditor)
+                return std::nullopt;
+            PaymentEditorDialogState state;
+            state.setInputs(DialogHost::wrap(inputs));
+            state.chooseDirection(picks.direction);
+            state.chooseCashbox(picks.cashbox);
+            state.chooseMethod(picks.method);
+            state.chooseOrder(picks.order);
+            return DialogHost::unwrap(state.result(picks.amount, picks.basis));
+        };
+    }
+
+    json::Object sentSnapshot(int put = 0) const { return server->puts()[put][u"snapshot"].toObject(); }
+    QStringList notices() const { return page->notices()->history(); }
+    SectionView section() const { return buildSection(*page, false, {}, payments::sectionTitle).view; }
+
+private slots:
+    void cleanup()
+    {
+        handlers.reset();
+        page.reset();
+        dialogs.reset();
+        api.reset();
+        server.reset();
+    }
+
+    // One payment changes three lists at once. The payment goes first; every cashbox of the
+    // chosen name moves (up on an income, down on an expense, below zero too, from 0 when it had
+    // no balance); an income tied to an order raises its paid amount and sets its "updatedAt",
+    // an expense never touches the order. Changed records keep their keys in place; every other
+    // entry and key, known or not, goes back as it was.
+    void recordsAPayment_data()
+    {
+        QTest::addColumn<Picks>("picks");
+        QTest::addColumn<json::Array>("cashboxes"); // as sent
+        QTest::addColumn<bool>("orderPaid");        // order 12 raised by the amount
+        QTest::addColumn<qint64>("orderNumber");    // in the payment; 0: no key
+        const json::Array old = fixtureSnapshot()[u"cashboxes"].toArray();
+        const auto withBalance = [&old](qsizetype index, qint64 balance) {
+            return old[index].toObject().inserted(u"balanceKopecks", balance);
+        };
+        QTest::newRow("income tied to an order")
+            << Picks{0, 0, 1, 2, QStringLiteral("150,5"), QStringLiteral(" Оплата заказа №12 ")}
+            << json::Array{withBalance(0, 25050), old[1], withBalance(2, 15550), old[3], old[4]} << true
+            << qint64(12);
+        QTest::newRow("expense tied to an order")
+            << Picks{1, 0, 2, 2, QStringLiteral("300"), QStringLiteral("Возврат")}
+            << json::Array{withBalance(0, -20000), old[1], withBalance(2, -29500), old[3], old[4]} << false
+            << qint64(12);
+        QTest::newRow("income to a cashbox without a balance")
+            << Picks{0, 1, 3, 0, QStringLiteral("0,005"), QStringLiteral("Чаевые")}
+            << json::Array{old[0], withBalance(1, 1), old[2], old[3], old[4]} << false << qint64(0);
+        QTest::newRow("expense from a cashbox without a balance")
+            << Picks{1, 1, 0, 1, QStringLiteral("0"), QStringLiteral("Сверка")}
+            << json::Array{old[0], withBalance(1, 0), old[2], old[3], old[4]} << false << qint64(7);
+    }
+    void recordsAPayment()
+    {
+        QFETCH(Picks, picks);
+        QFETCH(json::Array, cashboxes);
+        QFETCH(bool, orderPaid);
+        QFETCH(qint64, orderNumber);
+        const json::Object before = fixtureSnapshot();
+        start(before);
+        payWith(picks);
+        QCoro::waitFor(handlers->addPayment());
+
+        // Offered: the named cashboxes, and the orders in the page's order, newest first.
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->opened[0].kind, DialogKind::PaymentEditor);
+        const json::Array all = before[u"cashboxes"].toArray();
+        QCOMPARE(json::serialize(dialogs->opened[0].inputs),
+                 json::serialize(json::Object{
+                     {u"cashboxes", json::Array{all[0], all[1], all[2]}},
+                     {u"orders",
+                      parsed(R"([{"number":7,"clientName":"Пётр"},{"number":12,"clientName":"Анна"}])")},
+                     {u"userName", u"Мария"}}));
+
+        QCOMPARE(server->puts().size(), 1);
+        QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
+        const json::Object sent = sentSnapshot();
+        QCOMPARE(keysOf(sent), keysOf(before));
+        const json::Object payment = sent[u"payments"].toArray()[0].toObject();
+        QCOMPARE(payment.contains(u"orderNumber"), orderNumber != 0);
+        if (orderNumber != 0)
+            QCOMPARE(payment[u"orderNumber"], json::Value(orderNumber));
+        QCOMPARE(payment[u"employee"].toString(), QStringLiteral("Мария"));
+        QCOMPARE(payment[u"basis"].toString(), picks.basis.trimmed());
+        const qint64 amount = payment[u"amountKopecks"].toInt();
+
+        json::Array orders = before[u"orders"].toArray();
+        if (orderPaid) {
+            const json::Object paid = orders[0]
+                                          .toObject()
+                                          .inserted(u"paidKopecks", 5000 + amount)
+                                          .inserted(u"updatedAt", payment[u"occurredAt"]);
+            orders = orders.replaced(0, paid);
+        }
+        const json::Object expected =
+            before.inserted(u"payments", before[u"payments"].toArray().prepended(payment))
+                .inserted(u"cashboxes", cashboxes)
+                .inserted(u"orders", orders);
+        QCOMPARE(json::serialize(sent), json::serialize(expected));
+        QCOMPARE(server->snapshot(), sent);
+
+        QCOMPARE(notices(), QStringList{payments::paymentSavedNotice});
+        const SectionView view = section();
+        QCOMPARE(view.rows.size(), 3);
+        QCOMPARE(view.rows[0].title, picks.basis.trimmed());
+        QCOMPARE(view.rows[0].subtitle, orders::formatMoney(amount));
+        QCOMPARE(view.metrics[0].value, QStringLiteral("3"));
+        QCOMPARE(view.metrics[1].value, orders::formatMoney(orderPaid ? 5000 + amount : 5000));
+    }
+
+    // A new cashbox goes first; the list is made when missing (last) or not a list (in its place).
+    void addsACashbox_data()
+    {
+        QTest::addColumn<QByteArray>("cashboxes"); // the snapshot's tail after "orders"
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("oldEntries");
+        QTest::newRow("in front of the others")
+            << QByteArray(R"(,"cashboxes":[{"id":"c1","name":"Основная","x":1},3],"custom":{"k":1})")
+            << QStringList{"orders", "cashboxes", "custom"} << 2;
+        QTest::newRow("no list yet") << QByteArray(R"(,"custom":{"k":1})")
+                                     << QStringList{"orders", "custom", "cashboxes"} << 0;
+        QTest::newRow("not a list") << QByteArray(R"(,"cashboxes":{"c":1},"custom":{"k":1})")
+                                    << QStringList{"orders", "cashboxes", "custom"} << 0;
+    }
+    void addsACashbox()
+    {
+        QFETCH(QByteArray, cashboxes);
+        QFETCH(QStringList, keys);
+        QFETCH(int, oldEntries);
+        const json::Object before = parsed("{\"orders\":[]" + cashboxes + "}").toObject();
+        start(before);
+        dialogs->onOpen = [](DialogKind::Kind kind, const json::Object &) -> std::optional<json::Value> {
+            if (kind != DialogKind::Cashbox)
+                return std::nullopt;
+            return DialogHost::unwrap(
+                CashboxDialogState::result(QStringLiteral("  Сейф  "), QStringLiteral("1500,50")));
+        };
+        QCoro::waitFor(handlers->addCashbox());
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(server->puts().size(), 1);
+        const json::Object sent = sentSnapshot();
+        QCOMPARE(keysOf(sent), keys);
+        const json::Array list = sent[u"cashboxes"].toArray();
+        QCOMPARE(list.size(), oldEntries + 1);
+        const json::Object cashbox = list[0].toObject();
+        QCOMPARE(keysOf(cashbox), (QStringList{"id", "name", "balanceKopecks"}));
+        QVERIFY(cashbox[u"id"].toString().startsWith(u"cashbox-"));
+        QCOMPARE(cashbox[u"name"].toString(), QStringLiteral("Сейф"));
+        QCOMPARE(cashbox[u"balanceKopecks"], json::Value(150050));
+        const json::Value &oldList = before[u"cashboxes"];
+        const json::Object expected = before.inserted(
+            u"cashboxes", (oldList.isArray() ? oldList.toArray() : json::Array()).prepended(cashbox));
+        QCOMPARE(json::serialize(sent), json::serialize(expected));
+        for (int i = 0; i < oldEntries; ++i)
+            QCOMPARE(list[i + 1], before[u"cashboxes"].toArray()[i]);
+        QCOMPARE(notices(), QStringList{payments::cashboxCreatedNotice});
+
+        // Cashbox names need not be unique; the new one is offered beside the old.
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
+            return std::nullopt;
+        };
+        QCoro::waitFor(handlers->addPayment());
+        QCOMPARE(dialogs->opened.size(), 2);
+        QCOMPARE(dialogs->opened[1].inputs[u"cashboxes"].toArray()[0], json::Value(cashbox));
+    }
+
+    // Without a named cashbox the payment dialog does not open and the user is told to make one.
+    void noCashboxToOffer_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("no list") << QByteArray();
+        QTest::newRow("empty list") << QByteArray(R"(,"cashboxes":[])");
+        QTest::newRow("not a list") << QByteArray(R"(,"cashboxes":{"name":"Основная"})");
+        QTest::newRow("none with a name")
+            << QByteArray(R"(,"cashboxes":[7,{"id":"c4","balanceKopecks":1},{"name":"  "},{"name":5}])");
+    }
+    void noCashboxToOffer()
+    {
+        QFETCH(QByteArray, tail);
+        start(parsed("{\"orders\":[]" + tail + "}").toObject());
+        payWith({0, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Оплата")});
+        QCoro::waitFor(handlers->addPayment());
+        QVERIFY(dialogs->opened.isEmpty());
+        QVERIFY(server->puts().isEmpty());
+        QCOMPARE(notices(), QStringList{QStringLiteral("Сначала создайте кассу")});
+    }
+
+    // A balance or a paid amount that would leave 64 bits is refused with a notice, before
+    // anything is sent: wrapped round, it would be a wrong figure, and a negative paid amount
+    // would make the workspace unreadable.
+    void refusedPastTheRange_data()
+    {
+        QTest::addColumn<qint64>("paidOf12");
+        QTest::addColumn<QByteArray>("mainBalance");
+        QTest::addColumn<Picks>("picks");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("income past the largest balance")
+            << qint64(0) << QByteArray::number(max - 99)
+            << Picks{0, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Оплата")};
+        QTest::newRow("expense past the smallest balance")
+            << qint64(0) << QByteArray::number(std::numeric_limits<qint64>::min() + 99)
+            << Picks{1, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Закупка")};
+        QTest::newRow("a balance beyond 64 bits")
+            << qint64(0) << QByteArray("1e300")
+            << Picks{1, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Закупка")};
+        QTest::newRow("income past the largest paid amount")
+            << max - 99 << QByteArray("0")
+            << Picks{0, 1, 0, 2, QStringLiteral("1"), QStringLiteral("Оплата")};
+    }
+    void refusedPastTheRange()
+    {
+        QFETCH(qint64, paidOf12);
+        QFETCH(QByteArray, mainBalance);
+        QFETCH(Picks, picks);
+        start(fixtureSnapshot(paidOf12, mainBalance));
+        payWith(picks);
+        QCoro::waitFor(handlers->addPayment());
+        QCOMPARE(dialogs->opened.size(), 1);
+        QVERIFY(server->puts().isEmpty());
+        QCOMPARE(notices(), QStringList{payments::outOfRangeNotice});
+        QCOMPARE(page->workspace()->snapshot(), fixtureSnapshot(paidOf12, mainBalance));
+    }
+
+    // A dismissed dialog and a read-only workspace send nothing and say nothing; a dialog that
+    // returns while another save runs sends nothing and says so.
+    void changesNothing()
+    {
+        start(fixtureSnapshot());
+        dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
+            return std::nullopt;
+        };
+        QCoro::waitFor(handlers->addPayment());
+        QCoro::waitFor(handlers->addCashbox());
+        QCOMPARE(dialogs->opened.size(), 2);
+        QVERIFY(server->puts().isEmpty());
+        QVERIFY(notices().isEmpty());
+
+        dialogs->onOpen = nullptr;
+        auto paying = handlers->addPayment();
+        QCOMPARE(dialogs->opened.size(), 3);
+        server->holdSaves();
+        const Workspace base = *page->workspace();
+        auto otherSave = page->saveSnapshot(base, base.snapshot(), QStringLiteral("другое"));
+        QVERIFY(page->saving());
+        // Pressed meanwhile: nothing opens.
+        QCoro::waitFor(handlers->addCashbox());
+        QCOMPARE(dialogs->opened.size(), 3);
+        PaymentEditorDialogState state;
+        state.setInputs(DialogHost::wrap(dialogs->opened[2].inputs));
+        dialogs->answer(DialogHost::unwrap(state.result(QStringLiteral("10"), QStringLiteral("Оплата"))));
+        QCoro::waitFor(std::move(paying));
+        QCOMPARE(notices(), QStringList{OrdersPageState::busyNotice});
+        server->http().release();
+        QVERIFY(QCoro::waitFor(std::move(otherSave)));
+        QCOMPARE(server->puts().size(), 1);
+
+        start(fixtureSnapshot(), true);
+        QCoro::waitFor(handlers->addPayment());
+        QCoro::waitFor(handlers->addCashbox());
+        QVERIFY(dialogs->opened.isEmpty());
+        QVERIFY(server->puts().isEmpty());
+        QVERIFY(notices().isEmpty());
+        SectionHandlers pressable;
+        pressable.addPayment = [] {
+        };
+        pressable.addCashbox = [] {
+        };
+        const SectionView readOnlyView = buildSection(*page, false, pressable, payments::sectionTitle).view;
+        QCOMPARE(readOnlyView.actions.size(), 2);
+        for (const OverviewAction &action : readOnlyView.actions)
+            QVERIFY(!action.onPressed);
+    }
+};
+
+QTEST_MAIN(TestPaymentHandlers)
+#include "tst_payment_handlers.moc"
