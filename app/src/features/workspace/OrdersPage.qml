@@ -20,6 +20,7 @@ Item {
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
+    readonly property alias bookingHandlers: bookings
 
     OrdersPageState {
         id: pageState
@@ -52,6 +53,11 @@ Item {
 
     SpreadsheetHandlers {
         id: sheetHandlers
+        page: pageState
+    }
+
+    BookingHandlers {
+        id: bookings
         page: pageState
     }
 
@@ -112,6 +118,7 @@ Item {
             controller: pageState
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
+            bookingHandlers: bookings
             isDark: page.isDark
         }
     }

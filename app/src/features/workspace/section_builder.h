@@ -18,6 +18,10 @@ struct SectionHandlers {
     std::function<void()> addSpreadsheet;
     std::function<void(json::Value)> editSpreadsheet;
     // The booking and team sections add their handlers here when they arrive.
+    // "Онлайн-запись".
+    std::function<void(json::Object)> changeAppointment;
+    std::function<void()> editBookingSettings;
+    std::function<void()> markAppointmentsRead;
 };
 
 inline const QString sectionLoadFailedText = QStringLiteral("Не удалось загрузить раздел");

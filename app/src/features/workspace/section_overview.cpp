@@ -163,6 +163,15 @@ void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
     emit spreadsheetHandlersChanged();
 }
 
+void SectionOverviewState::setBookingHandlers(BookingHandlers *handlers)
+{
+    if (m_bookingHandlers == handlers)
+        return;
+    m_bookingHandlers = handlers;
+    rebuild();
+    emit bookingHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -191,6 +200,20 @@ void SectionOverviewState::rebuild()
             handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startEditSpreadsheet(entry);
+            };
+        }
+        if (m_bookingHandlers) {
+            handlers.changeAppointment = [handlers = m_bookingHandlers](const json::Object &request) {
+                if (handlers)
+                    handlers->startChangeAppointment(request);
+            };
+            handlers.editBookingSettings = [handlers = m_bookingHandlers] {
+                if (handlers)
+                    handlers->startEditBookingSettings();
+            };
+            handlers.markAppointmentsRead = [handlers = m_bookingHandlers] {
+                if (handlers)
+                    handlers->startMarkAppointmentsRead();
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());

@@ -4,6 +4,7 @@
 // a row of metric tiles and a card of rows. Builders produce a SectionView; the views bind to
 // SectionOverviewState, which rebuilds it whenever anything it is computed from changes.
 
+#include "features/workspace/booking/booking_handlers.h"
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
@@ -204,6 +205,8 @@ class SectionOverviewState : public QObject {
                    overviewHandlersChanged)
     Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
                    NOTIFY spreadsheetHandlersChanged)
+    Q_PROPERTY(BookingHandlers *bookingHandlers READ bookingHandlers WRITE setBookingHandlers NOTIFY
+                   bookingHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -228,6 +231,8 @@ public:
     void setOverviewHandlers(OverviewHandlers *handlers);
     SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
+    BookingHandlers *bookingHandlers() const { return m_bookingHandlers; }
+    void setBookingHandlers(BookingHandlers *handlers);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -254,6 +259,7 @@ signals:
     void pageChanged();
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
+    void bookingHandlersChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -263,6 +269,7 @@ private:
     QPointer<OrdersPageState> m_page;
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
+    QPointer<BookingHandlers> m_bookingHandlers;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;
