@@ -114,7 +114,11 @@ private slots:
         QCOMPARE(changed.value->first()[u"isRead"], json::Value(true));
 
         // The settings: a new title typed over the old one, 14 days ahead, saved with Enter.
-        e2e::clickCentre(window, action(QStringLiteral("Настроить запись")));
+        QQuickItem *tune = action(QStringLiteral("Настроить запись"));
+        QVERIFY(tune && tune->isEnabled());
+        // Once the status dialog has gone: while it closes it still takes the clicks.
+        QTRY_VERIFY(!findItem(window, QStringLiteral("statusField")));
+        e2e::clickCentre(window, tune);
         QQuickItem *title = nullptr;
         QTRY_VERIFY((title = findItem(window, QStringLiteral("titleField"))) &&
                     title->property("input").value<QQuickItem *>()->hasActiveFocus());
@@ -140,6 +144,7 @@ private slots:
         // A new request on the public form, then a reload with the keyboard: one new request.
         QCOMPARE(book(saved[u"services"].toArray()[1].toObject()[u"id"].toString(), QStringLiteral("Пётр")),
                  201);
+        QTRY_VERIFY(!findItem(window, QStringLiteral("titleField")));
         QTest::keyClick(window, Qt::Key_F5);
         QTRY_VERIFY_WITH_TIMEOUT(!controller->loading() && controller->appointments().size() == 2, 20000);
         QTRY_COMPARE(rows().size(), 2);
