@@ -27,7 +27,10 @@ Item {
 
     Connections {
         target: page.controller
-        function onSideListsChanged() {
+        // Once the load has set the workspace and the requests both.
+        function onLoadingChanged() {
+            if (page.controller.loading)
+                return;
             if (scene.section === "status")
                 page.bookingHandlers.startChangeAppointmentAt(0);
             else
@@ -63,8 +66,19 @@ Item {
                 settings.services.setName(settings.services.count - 1, "");
                 settings.services.setDuration(settings.services.count - 1, "5");
                 settings.schedule.setStart(2, "9:00");
-                dialog.confirmed();
+                // Saved a moment later, as a user would, once the new card is laid out.
+                confirmLater.start();
+                return;
             }
+            scene.settled = true;
+        }
+    }
+
+    Timer {
+        id: confirmLater
+        interval: 300
+        onTriggered: {
+            settle.dialog.confirmed();
             scene.settled = true;
         }
     }

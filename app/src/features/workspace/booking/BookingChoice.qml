@@ -11,7 +11,10 @@ ComboBox {
 
     font.pixelSize: 14
     font.family: CrmTheme.fontFamily
-    implicitHeight: 48
+    // As high as a text field, the box filling it.
+    implicitHeight: 44
+    topInset: 0
+    bottomInset: 0
     Accessible.name: label
 
     contentItem: Text {

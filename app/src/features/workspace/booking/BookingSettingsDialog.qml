@@ -155,7 +155,6 @@ FormDialog {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
-            implicitHeight: 44
             label: "Интервал записи *"
             model: settingsState.intervalLabels
             currentIndex: settingsState.intervalIndex
