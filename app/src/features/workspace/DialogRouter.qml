@@ -23,7 +23,9 @@ Item {
             [DialogKind.Name]: nameDialog,
             [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
             [DialogKind.AppointmentStatus]: appointmentStatusDialog,
-            [DialogKind.BookingSettings]: bookingSettingsDialog
+            [DialogKind.BookingSettings]: bookingSettingsDialog,
+            [DialogKind.StockItem]: stockItemDialog,
+            [DialogKind.StockMovement]: stockMovementDialog
         })
 
     // The dialog on screen; for tests.
@@ -123,5 +125,15 @@ Item {
     Component {
         id: bookingSettingsDialog
         BookingSettingsDialog {}
+    }
+
+    Component {
+        id: stockItemDialog
+        StockItemDialog {}
+    }
+
+    Component {
+        id: stockMovementDialog
+        StockMovementDialog {}
     }
 }

@@ -21,6 +21,7 @@ Item {
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
     readonly property alias bookingHandlers: bookings
+    readonly property alias stockHandlers: stockSectionHandlers
 
     OrdersPageState {
         id: pageState
@@ -58,6 +59,11 @@ Item {
 
     BookingHandlers {
         id: bookings
+        page: pageState
+    }
+
+    StockHandlers {
+        id: stockSectionHandlers
         page: pageState
     }
 
@@ -119,6 +125,7 @@ Item {
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
             bookingHandlers: bookings
+            stockHandlers: stockSectionHandlers
             isDark: page.isDark
         }
     }

@@ -13,6 +13,7 @@ Rectangle {
     property OverviewHandlers overviewHandlers
     property SpreadsheetHandlers spreadsheetHandlers
     property BookingHandlers bookingHandlers
+    property StockHandlers stockHandlers
     property bool isDark: false
 
     color: CrmTheme.background
@@ -23,6 +24,7 @@ Rectangle {
         overviewHandlers: view.overviewHandlers
         spreadsheetHandlers: view.spreadsheetHandlers
         bookingHandlers: view.bookingHandlers
+        stockHandlers: view.stockHandlers
         isDark: view.isDark
     }
 

@@ -22,6 +22,9 @@ struct SectionHandlers {
     std::function<void(json::Object)> changeAppointment;
     std::function<void()> editBookingSettings;
     std::function<void()> markAppointmentsRead;
+    // Stock ("Склад").
+    std::function<void()> addStockItem;
+    std::function<void(json::Value)> changeStockItem;
 };
 
 inline const QString sectionLoadFailedText = QStringLiteral("Не удалось загрузить раздел");

@@ -172,6 +172,15 @@ void SectionOverviewState::setBookingHandlers(BookingHandlers *handlers)
     emit bookingHandlersChanged();
 }
 
+void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
+{
+    if (m_stockHandlers == handlers)
+        return;
+    m_stockHandlers = handlers;
+    rebuild();
+    emit stockHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -214,6 +223,16 @@ void SectionOverviewState::rebuild()
             handlers.markAppointmentsRead = [handlers = m_bookingHandlers] {
                 if (handlers)
                     handlers->startMarkAppointmentsRead();
+            };
+        }
+        if (m_stockHandlers) {
+            handlers.addStockItem = [handlers = m_stockHandlers] {
+                if (handlers)
+                    handlers->startAddStockItem();
+            };
+            handlers.changeStockItem = [handlers = m_stockHandlers](const json::Value &entry) {
+                if (handlers)
+                    handlers->startChangeStockItem(entry);
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());

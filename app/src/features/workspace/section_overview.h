@@ -8,6 +8,7 @@
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
+#include "features/workspace/stock/stock_handlers.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -207,6 +208,8 @@ class SectionOverviewState : public QObject {
                    NOTIFY spreadsheetHandlersChanged)
     Q_PROPERTY(BookingHandlers *bookingHandlers READ bookingHandlers WRITE setBookingHandlers NOTIFY
                    bookingHandlersChanged)
+    Q_PROPERTY(
+        StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -233,6 +236,8 @@ public:
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
     BookingHandlers *bookingHandlers() const { return m_bookingHandlers; }
     void setBookingHandlers(BookingHandlers *handlers);
+    StockHandlers *stockHandlers() const { return m_stockHandlers; }
+    void setStockHandlers(StockHandlers *handlers);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -260,6 +265,7 @@ signals:
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
     void bookingHandlersChanged();
+    void stockHandlersChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -270,6 +276,7 @@ private:
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
     QPointer<BookingHandlers> m_bookingHandlers;
+    QPointer<StockHandlers> m_stockHandlers;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;
