@@ -6,8 +6,14 @@
 #include "validation.h"
 
 #include <QDate>
+#include <QList>
 #include <QRegularExpression>
 #include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace crmserver {
 
@@ -42,9 +48,76 @@ int minutesOf(const QString &text)
     return match.captured(1).toInt() * 60 + match.captured(2).toInt();
 }
 
-int integerOr(const json::Value &value, int fallback)
+// The settings are read the way the app's settings dialog shows them, so that the form behaves
+// as the staff see it: a number may be stored as text or with a fraction (its integer part
+// counts), and values out of range count as the nearest one the dialog can write.
+std::optional<double> storedNumber(const json::Value &value)
 {
-    return value.isNumber() ? int(value.toDouble()) : fallback;
+    double number = 0;
+    if (value.isNumber()) {
+        number = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        number = value.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+int integerWithin(const json::Value &value, int low, int high, int fallback)
+{
+    const std::optional<double> number = storedNumber(value);
+    return number ? int(std::clamp(std::trunc(*number), double(low), double(high))) : fallback;
+}
+
+int horizonOf(const json::Object &settings)
+{
+    return integerWithin(settings.get(u"horizonDays"), 1, 180, 30);
+}
+
+int intervalOf(const json::Object &settings)
+{
+    const int minutes = integerWithin(settings.get(u"slotIntervalMinutes"), -1000000, 1000000, 30);
+    int nearest = 15;
+    for (const int choice : {15, 30, 60, 120}) {
+        if (std::abs(choice - minutes) < std::abs(nearest - minutes))
+            nearest = choice;
+    }
+    return nearest;
+}
+
+int durationOf(const json::Object &service)
+{
+    return integerWithin(service.get(u"durationMinutes"), 15, 480, 60);
+}
+
+// The working days: the entries that are objects, each with its weekday (the stored one when it
+// reads as 0-6, else the entry's place among them), whether it is on (only an exact true), and its
+// hours as stored.
+struct ScheduleDay {
+    int weekday;
+    bool enabled;
+    json::Value start;
+    json::Value end;
+};
+
+QList<ScheduleDay> scheduleOf(const json::Object &settings)
+{
+    QList<ScheduleDay> days;
+    for (const json::Value &entry : settings.get(u"schedule").toArray()) {
+        if (!entry.isObject())
+            continue;
+        const json::Object day = entry.toObject();
+        int weekday = int(days.size() % 7);
+        if (const std::optional<double> stored = storedNumber(day.get(u"weekday"));
+            stored && std::trunc(*stored) >= 0 && std::trunc(*stored) <= 6)
+            weekday = int(std::trunc(*stored));
+        days.append({weekday, day.get(u"enabled") == json::Value(true), day.get(u"start"), day.get(u"end")});
+    }
+    return days;
 }
 
 } // namespace
@@ -110,11 +183,12 @@ json::Object Booking::openSettings(Connection &connection, const QString &organi
         if (!exists.next())
             throw ApiError(404, QStringLiteral("Организация не найдена"));
     }
-    const json::Object settings =
-        m_workspaces.snapshot(connection, organizationId).get(u"bookingSettings").toObject();
-    if (settings.get(u"enabled") != json::Value(true))
+    const json::Value settings = m_workspaces.snapshot(connection, organizationId).get(u"bookingSettings");
+    // Open unless switched off, as the settings dialog shows a missing switch; no settings at all
+    // is closed.
+    if (!settings.isObject() || settings.toObject().get(u"enabled") == json::Value(false))
         throw ApiError(403, QStringLiteral("Онлайн-запись сейчас закрыта"));
-    return settings;
+    return settings.toObject();
 }
 
 json::Object Booking::publicForm(const QString &organizationId)
@@ -128,17 +202,21 @@ json::Object Booking::publicForm(const QString &organizationId)
             continue;
         services.append(json::Object{{u"id", service.get(u"id")},
                                      {u"name", service.get(u"name")},
-                                     {u"durationMinutes", service.get(u"durationMinutes")},
+                                     {u"durationMinutes", durationOf(service)},
                                      {u"priceKopecks", service.get(u"priceKopecks")}});
     }
+    json::ArrayBuilder schedule;
+    for (const ScheduleDay &day : scheduleOf(settings))
+        schedule.append(json::Object{
+            {u"weekday", day.weekday}, {u"enabled", day.enabled}, {u"start", day.start}, {u"end", day.end}});
     return json::Object{{u"title", settings.get(u"title")},
                         {u"description", settings.get(u"description")},
                         {u"address", settings.get(u"address")},
                         {u"phone", settings.get(u"phone")},
-                        {u"slotIntervalMinutes", integerOr(settings.get(u"slotIntervalMinutes"), 30)},
-                        {u"horizonDays", integerOr(settings.get(u"horizonDays"), 30)},
+                        {u"slotIntervalMinutes", intervalOf(settings)},
+                        {u"horizonDays", horizonOf(settings)},
                         {u"services", services.build()},
-                        {u"schedule", settings.get(u"schedule").toArray()}};
+                        {u"schedule", schedule.build()}};
 }
 
 json::Object Booking::createPublic(const QString &organizationId, const json::Object &body,
@@ -172,26 +250,33 @@ json::Object Booking::createPublic(const QString &organizationId, const json::Ob
     if (start < 0)
         throw ApiError(400, QStringLiteral("Укажите время в формате ЧЧ:ММ"));
     const QDateTime now = QDateTime::currentDateTime();
-    const int horizon = integerOr(settings.get(u"horizonDays"), 30);
+    const int horizon = horizonOf(settings);
     if (date < now.date() || date > now.date().addDays(horizon))
         throw ApiError(
             400, QStringLiteral("Выберите дату не позже чем через %1 дн. от сегодняшнего дня").arg(horizon));
     if (date == now.date() && start <= now.time().hour() * 60 + now.time().minute())
         throw ApiError(400, QStringLiteral("Это время уже прошло"));
 
+    // A day the schedule does not list, lists as off, or gives hours that cannot be read takes no
+    // bookings; on a working day the visit must fit within its hours.
+    const QString closedDay = QStringLiteral("В этот день сервис не принимает записи");
     const int weekday = date.dayOfWeek() % 7; // Sunday is 0 in the schedule
-    const int duration = integerOr(service.get(u"durationMinutes"), 60);
-    for (const json::Value &entry : settings.get(u"schedule").toArray()) {
-        const json::Object day = entry.toObject();
-        if (integerOr(day.get(u"weekday"), -1) != weekday)
+    const int duration = durationOf(service);
+    bool listed = false;
+    for (const ScheduleDay &day : scheduleOf(settings)) {
+        if (day.weekday != weekday)
             continue;
-        if (day.get(u"enabled") != json::Value(true))
-            throw ApiError(400, QStringLiteral("В этот день сервис не принимает записи"));
-        const int opens = minutesOf(day.get(u"start").toString());
-        const int closes = minutesOf(day.get(u"end").toString());
-        if (opens >= 0 && closes >= 0 && (start < opens || start + duration > closes))
-            throw ApiError(400, QStringLiteral("Выберите время в часы работы сервиса"));
+        listed = true;
+        const int opens = minutesOf(day.start.toString());
+        const int closes = minutesOf(day.end.toString());
+        if (!day.enabled || opens < 0 || closes < 0)
+            throw ApiError(400, closedDay);
+        if (start < opens || start + duration > closes)
+            throw ApiError(400, QStringLiteral("Выберите время в часы работы сервиса: с %1 до %2")
+                                    .arg(day.start.toString(), day.end.toString()));
     }
+    if (!listed)
+        throw ApiError(400, closedDay);
 
     const QString id = newId(QStringLiteral("appointment"));
     const QString serviceName = service.get(u"name").toString();

@@ -32,7 +32,19 @@
 namespace {
 
 // Which server a scene talks to.
-enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank, Stock };
+enum class Backend {
+    Auth,
+    Workspace,
+    ReadOnly,
+    Failing,
+    Empty,
+    Spreadsheets,
+    Blank,
+    // Online booking: many requests, and none.
+    BookingFull,
+    BookingEmpty,
+    Stock,
+};
 
 struct Scene {
     const char *file;
@@ -171,6 +183,33 @@ const Scene scenes[] = {
      "payment-orders"},
     {"payment-dialog-orders-dark-1440x900.png", "PaymentDialogs.qml", 1440, 900, true, Backend::Workspace,
      "payment-orders"},
+    // Online booking: the section full and empty, the status dialog, and the settings dialog as
+    // it opens, refused with messages, and refused further down its long form.
+    {"booking-full-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::BookingFull,
+     "Онлайн-запись"},
+    {"booking-full-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::BookingFull, "Онлайн-запись"},
+    {"booking-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::BookingEmpty,
+     "Онлайн-запись"},
+    {"booking-empty-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::BookingEmpty,
+     "Онлайн-запись"},
+    {"booking-status-light-1440x900.png", "BookingDialog.qml", 1440, 900, false, Backend::BookingFull,
+     "status"},
+    {"booking-status-dark-1440x900.png", "BookingDialog.qml", 1440, 900, true, Backend::BookingFull,
+     "status"},
+    {"booking-settings-light-1440x900.png", "BookingDialog.qml", 1440, 900, false, Backend::BookingFull,
+     "settings"},
+    {"booking-settings-dark-1440x900.png", "BookingDialog.qml", 1440, 900, true, Backend::BookingFull,
+     "settings"},
+    {"booking-settings-errors-light-1440x900.png", "BookingDialog.qml", 1440, 900, false,
+     Backend::BookingFull, "errors"},
+    {"booking-settings-errors-dark-1440x900.png", "BookingDialog.qml", 1440, 900, true, Backend::BookingFull,
+     "errors"},
+    {"booking-settings-scrolled-light-1440x900.png", "BookingDialog.qml", 1440, 900, false,
+     Backend::BookingFull, "scrolled"},
+    {"booking-settings-scrolled-dark-1440x900.png", "BookingDialog.qml", 1440, 900, true,
+     Backend::BookingFull, "scrolled"},
+    {"booking-settings-errors-dark-800x600.png", "BookingDialog.qml", 800, 600, true, Backend::BookingFull,
+     "errors"},
     // Stock: the section full and empty, its two dialogs as they open and with field messages.
     {"section-stock-full-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Stock, "Склад"},
     {"section-stock-full-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Stock, "Склад"},
@@ -437,6 +476,40 @@ int main(int argc, char **argv)
             sheetsServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
             workspaceApis[backend] = std::make_unique<CrmApi>(sheetsServer->baseUrl());
             workspaceServers[backend] = std::move(sheetsServer);
+        }
+    }
+
+    // Online booking: a workspace with its booking settings, and many requests or none.
+    {
+        testsupport::WorkspaceOptions options;
+        options.orders = 20;
+        options.now = currentInstant();
+        const QByteArray workspace = testsupport::generateWorkspaceBytes(options);
+        const char16_t *clients[] = {u"Ольга Киселёва", u"Пётр Орлов",    u"Мария Белова",  u"Денис Миронов",
+                                     u"Ирина Соколова", u"Артём Фёдоров", u"Анна Захарова", u"Сергей Котов"};
+        const char16_t *services[] = {u"Диагностика", u"Замена экрана", u"Замена аккумулятора"};
+        const char16_t *statuses[] = {u"new",       u"new",       u"confirmed", u"new",
+                                      u"completed", u"cancelled", u"confirmed", u"completed"};
+        json::ArrayBuilder requests;
+        for (int i = 0; i < 8; ++i)
+            requests.append(json::Object{{u"id", QStringLiteral("appointment-%1").arg(i + 1)},
+                                         {u"status", QStringView(statuses[i])},
+                                         {u"isRead", i > 1},
+                                         {u"date", QStringLiteral("2026-12-%1").arg(17 + i / 2)},
+                                         {u"time", i % 2 ? u"15:30" : u"11:00"},
+                                         {u"serviceName", QStringView(services[i % 3])},
+                                         {u"clientName", QStringView(clients[i])}});
+        const json::Array full = requests.build();
+        for (const Backend backend : {Backend::BookingFull, Backend::BookingEmpty}) {
+            auto bookingServer = std::make_unique<loopback::Server>();
+            bookingServer->on("GET", "/api/v1/workspace", loopback::Response::json(workspace));
+            bookingServer->on(
+                "GET", "/api/appointments",
+                loopback::Response::json(json::serialize(json::Object{
+                    {u"appointments", backend == Backend::BookingFull ? full : json::Array()}})));
+            bookingServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+            workspaceApis[backend] = std::make_unique<CrmApi>(bookingServer->baseUrl());
+            workspaceServers[backend] = std::move(bookingServer);
         }
     }
 

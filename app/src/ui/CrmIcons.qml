@@ -50,6 +50,7 @@ QtObject {
     readonly property string clock: "\ue8b5"           // schedule
     readonly property string banknotes: "\uef63"       // payments
     readonly property string edit: "\ue3c9"
+    readonly property string trash: "\ue872"         // delete
     readonly property string addBox: "\ue146"
     readonly property string addBusiness: "\ue729"
     readonly property string addCard: "\ueb86"

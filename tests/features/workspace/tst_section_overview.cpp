@@ -67,6 +67,15 @@ SectionHandlers someHandlers(int *calls)
     handlers.editSpreadsheet = [calls](const json::Value &) {
         ++*calls;
     };
+    handlers.changeAppointment = [calls](const json::Object &) {
+        ++*calls;
+    };
+    handlers.editBookingSettings = [calls] {
+        ++*calls;
+    };
+    handlers.markAppointmentsRead = [calls] {
+        ++*calls;
+    };
     return handlers;
 }
 
@@ -205,12 +214,16 @@ private slots:
         LoadedPage writable(fixtures::workspaceJson({OrderFields{}}, spreadsheets), appointmentsJson,
                             teamJson);
         const SectionContent open = buildSection(*writable.page, false, someHandlers(&calls), title);
-        // Only the profile and the spreadsheets have their handlers yet.
-        const bool handled = title == u"Настройки" || title == u"Таблицы";
+        // Only the profile, the spreadsheets and the booking section have their handlers yet.
+        const bool handled = title == u"Настройки" || title == u"Таблицы" || title == u"Онлайн-запись";
         for (const OverviewAction &action : open.view.actions)
             QCOMPARE(bool(action.onPressed), handled);
         if (title == u"Таблицы")
             QVERIFY(open.view.rows.size() == 1 && open.view.rows[0].onTap);
+        // A request without a text status cannot be changed, so its row offers no tap.
+        if (title == u"Онлайн-запись")
+            QVERIFY(open.view.rows.size() == 3 && open.view.rows[0].onTap && !open.view.rows[1].onTap &&
+                    open.view.rows[2].onTap);
     }
 
     void bookingFrame()

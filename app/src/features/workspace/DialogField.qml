@@ -12,7 +12,7 @@ FocusScope {
     property string text
     property string label
     property string hint
-    // "text", "phone" or "decimal".
+    // "text", "phone", "decimal" or "number" (whole numbers).
     property string keyboardType: "text"
     property int maxLines: 1
     // A multi-line box grows with its text from minLines to maxLines, then scrolls.
@@ -39,6 +39,7 @@ FocusScope {
     Accessible.name: label
 
     readonly property int _hints: keyboardType === "phone" ? Qt.ImhDialableCharactersOnly
+                                : keyboardType === "number" ? Qt.ImhDigitsOnly
                                 : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
 
     CrmTextField {

@@ -24,6 +24,8 @@ Item {
             [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
             [DialogKind.Cashbox]: cashboxDialog,
             [DialogKind.PaymentEditor]: paymentEditorDialog,
+            [DialogKind.AppointmentStatus]: appointmentStatusDialog,
+            [DialogKind.BookingSettings]: bookingSettingsDialog,
             [DialogKind.StockItem]: stockItemDialog,
             [DialogKind.StockMovement]: stockMovementDialog
         })
@@ -125,6 +127,16 @@ Item {
     Component {
         id: paymentEditorDialog
         PaymentEditorDialog {}
+    }
+
+    Component {
+        id: appointmentStatusDialog
+        AppointmentStatusDialog {}
+    }
+
+    Component {
+        id: bookingSettingsDialog
+        BookingSettingsDialog {}
     }
 
     Component {

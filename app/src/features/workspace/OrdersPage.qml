@@ -22,6 +22,7 @@ Item {
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
     readonly property alias paymentHandlers: cashBookHandlers
+    readonly property alias bookingHandlers: bookings
     readonly property alias stockHandlers: stockSectionHandlers
 
     OrdersPageState {
@@ -60,6 +61,11 @@ Item {
 
     PaymentHandlers {
         id: cashBookHandlers
+        page: pageState
+    }
+
+    BookingHandlers {
+        id: bookings
         page: pageState
     }
 
@@ -127,6 +133,7 @@ Item {
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
             paymentHandlers: cashBookHandlers
+            bookingHandlers: bookings
             stockHandlers: stockSectionHandlers
             isDark: page.isDark
         }

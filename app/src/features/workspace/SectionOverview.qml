@@ -13,6 +13,7 @@ Rectangle {
     property OverviewHandlers overviewHandlers
     property SpreadsheetHandlers spreadsheetHandlers
     property PaymentHandlers paymentHandlers
+    property BookingHandlers bookingHandlers
     property StockHandlers stockHandlers
     property bool isDark: false
 
@@ -24,6 +25,7 @@ Rectangle {
         overviewHandlers: view.overviewHandlers
         spreadsheetHandlers: view.spreadsheetHandlers
         paymentHandlers: view.paymentHandlers
+        bookingHandlers: view.bookingHandlers
         stockHandlers: view.stockHandlers
         isDark: view.isDark
     }

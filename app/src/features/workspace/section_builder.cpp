@@ -15,7 +15,8 @@ SectionView chooseSection(const OrdersPageState &page, bool isDark, const Sectio
 {
     const Workspace &workspace = *page.workspace();
     if (title == booking::sectionTitle)
-        return booking::bookingSection(page.appointments());
+        return booking::bookingSection(page.appointments(), handlers.changeAppointment,
+                                       handlers.editBookingSettings, handlers.markAppointmentsRead);
     if (title == overview::clientsTitle)
         return overview::clientsSection(workspace);
     if (title == payments::sectionTitle)

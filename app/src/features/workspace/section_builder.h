@@ -21,6 +21,10 @@ struct SectionHandlers {
     std::function<void()> addPayment;
     std::function<void()> addCashbox;
     // The booking and team sections add their handlers here when they arrive.
+    // "Онлайн-запись".
+    std::function<void(json::Object)> changeAppointment;
+    std::function<void()> editBookingSettings;
+    std::function<void()> markAppointmentsRead;
     // Stock ("Склад").
     std::function<void()> addStockItem;
     std::function<void(json::Value)> changeStockItem;

@@ -172,6 +172,15 @@ void SectionOverviewState::setPaymentHandlers(PaymentHandlers *handlers)
     emit paymentHandlersChanged();
 }
 
+void SectionOverviewState::setBookingHandlers(BookingHandlers *handlers)
+{
+    if (m_bookingHandlers == handlers)
+        return;
+    m_bookingHandlers = handlers;
+    rebuild();
+    emit bookingHandlersChanged();
+}
+
 void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
 {
     if (m_stockHandlers == handlers)
@@ -219,6 +228,20 @@ void SectionOverviewState::rebuild()
             handlers.addCashbox = [handlers = m_paymentHandlers] {
                 if (handlers)
                     handlers->startAddCashbox();
+            };
+        }
+        if (m_bookingHandlers) {
+            handlers.changeAppointment = [handlers = m_bookingHandlers](const json::Object &request) {
+                if (handlers)
+                    handlers->startChangeAppointment(request);
+            };
+            handlers.editBookingSettings = [handlers = m_bookingHandlers] {
+                if (handlers)
+                    handlers->startEditBookingSettings();
+            };
+            handlers.markAppointmentsRead = [handlers = m_bookingHandlers] {
+                if (handlers)
+                    handlers->startMarkAppointmentsRead();
             };
         }
         if (m_stockHandlers) {

@@ -4,6 +4,7 @@
 // a row of metric tiles and a card of rows. Builders produce a SectionView; the views bind to
 // SectionOverviewState, which rebuilds it whenever anything it is computed from changes.
 
+#include "features/workspace/booking/booking_handlers.h"
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/payments/payment_handlers.h"
@@ -208,6 +209,8 @@ class SectionOverviewState : public QObject {
                    NOTIFY spreadsheetHandlersChanged)
     Q_PROPERTY(PaymentHandlers *paymentHandlers READ paymentHandlers WRITE setPaymentHandlers NOTIFY
                    paymentHandlersChanged)
+    Q_PROPERTY(BookingHandlers *bookingHandlers READ bookingHandlers WRITE setBookingHandlers NOTIFY
+                   bookingHandlersChanged)
     Q_PROPERTY(
         StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
@@ -236,6 +239,8 @@ public:
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
     PaymentHandlers *paymentHandlers() const { return m_paymentHandlers; }
     void setPaymentHandlers(PaymentHandlers *handlers);
+    BookingHandlers *bookingHandlers() const { return m_bookingHandlers; }
+    void setBookingHandlers(BookingHandlers *handlers);
     StockHandlers *stockHandlers() const { return m_stockHandlers; }
     void setStockHandlers(StockHandlers *handlers);
     bool isDark() const { return m_isDark; }
@@ -265,6 +270,7 @@ signals:
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
     void paymentHandlersChanged();
+    void bookingHandlersChanged();
     void stockHandlersChanged();
     void isDarkChanged();
     void contentChanged();
@@ -276,6 +282,7 @@ private:
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
     QPointer<PaymentHandlers> m_paymentHandlers;
+    QPointer<BookingHandlers> m_bookingHandlers;
     QPointer<StockHandlers> m_stockHandlers;
     bool m_isDark = false;
 

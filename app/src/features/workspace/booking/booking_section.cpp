@@ -23,6 +23,17 @@ constexpr std::array<StatusLabel, 4> statusLabels{{
 
 } // namespace
 
+const QStringList &appointmentStatuses()
+{
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const StatusLabel &entry : statusLabels)
+            list << entry.key.toString();
+        return list;
+    }();
+    return keys;
+}
+
 QString appointmentStatusLabel(QStringView status)
 {
     for (const StatusLabel &entry : statusLabels) {
@@ -49,7 +60,10 @@ OverviewRow appointmentRow(const json::Value &request, std::function<void()> onT
     return row;
 }
 
-SectionView bookingSection(const QList<json::Object> &appointments)
+SectionView bookingSection(const QList<json::Object> &appointments,
+                           std::function<void(json::Object)> changeAppointment,
+                           std::function<void()> editBookingSettings,
+                           std::function<void()> markAppointmentsRead)
 {
     SectionView view;
     view.icon = QStringLiteral("calendar");
@@ -67,12 +81,44 @@ SectionView bookingSection(const QList<json::Object> &appointments)
                     {QStringLiteral("Новые"), QString::number(unread)}};
 
     view.rows.reserve(appointments.size());
-    for (const json::Object &request : appointments)
-        view.rows.append(appointmentRow(request, {}));
+    for (const json::Object &request : appointments) {
+        std::function<void()> onTap;
+        // A request without a text id or status cannot be changed: its row offers no tap.
+        if (changeAppointment && request.get(u"id").isString() && request.get(u"status").isString())
+            onTap = [changeAppointment, request] {
+                changeAppointment(request);
+            };
+        view.rows.append(appointmentRow(request, std::move(onTap)));
+    }
 
-    view.actions = {{QStringLiteral("Настроить запись"), QStringLiteral("tune"), {}},
-                    {QStringLiteral("Отметить прочитанными"), QStringLiteral("mailRead"), {}}};
+    view.actions = {
+        {QStringLiteral("Настроить запись"), QStringLiteral("tune"), std::move(editBookingSettings)},
+        {QStringLiteral("Отметить прочитанными"), QStringLiteral("mailRead"),
+         appointments.isEmpty() ? std::function<void()>() : std::move(markAppointmentsRead)}};
     return view;
+}
+
+QList<json::Object> allRead(const QList<json::Object> &appointments)
+{
+    QList<json::Object> read;
+    read.reserve(appointments.size());
+    for (const json::Object &request : appointments)
+        read.append(request.inserted(u"isRead", true));
+    return read;
+}
+
+QList<json::Object> withStatus(const QList<json::Object> &appointments, const QString &id,
+                               const QString &status)
+{
+    QList<json::Object> changed;
+    changed.reserve(appointments.size());
+    for (const json::Object &request : appointments) {
+        const json::Value &requestId = request.get(u"id");
+        changed.append(requestId.isString() && requestId.toStringView() == id
+                           ? request.inserted(u"status", status).inserted(u"isRead", true)
+                           : request);
+    }
+    return changed;
 }
 
 } // namespace booking

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmora
+
+// "Статус онлайн-записи": one drop-down of the four statuses, starting at the current one.
+// "Сохранить" closes with the chosen key, which may be the current one.
+FormDialog {
+    id: dialog
+
+    title: "Статус онлайн-записи"
+    formWidth: 420
+    confirmText: "Сохранить"
+    confirmIcon: "save"
+
+    onConfirmed: dialog.finished(statusState.result())
+
+    AppointmentStatusDialogState {
+        id: statusState
+        inputs: dialog.inputs
+    }
+
+    BookingChoice {
+        id: status
+        objectName: "statusField"
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        label: "Статус"
+        model: statusState.statusLabels
+        currentIndex: statusState.statusIndex
+        displayText: statusState.statusText
+        onActivated: index => statusState.statusIndex = index
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "features/workspace/orders_page_state.h"
+#include "json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+
+// The handlers of the section "Онлайн-запись": marking every request read, changing the status of
+// one request, and the booking settings. Requests go through their own endpoints and are then
+// changed in the page's list; the settings are saved with the snapshot. They reach the screen only
+// through its public seam.
+class BookingHandlers : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
+
+public:
+    using QObject::QObject;
+
+    static inline const QString allReadNotice = QStringLiteral("Все онлайн-записи отмечены прочитанными");
+    static inline const QString statusNotice = QStringLiteral("Статус онлайн-записи обновлён");
+    static inline const QString settingsSavedNotice = QStringLiteral("Настройки онлайн-записи сохранены");
+    static inline const QString settingsMissingNotice =
+        QStringLiteral("Настройки онлайн-записи не загружены");
+
+    OrdersPageState *page() const { return m_page; }
+    void setPage(OrdersPageState *page);
+
+    // Marks every request read on the server, then in the page's list. A refusal or a network
+    // failure shows its text and changes nothing.
+    QCoro::Task<> markAppointmentsRead();
+    // Asks for the new status of `request` and sends it; nothing is sent when the dialog is
+    // dismissed or returns the current status, or when the request has no text id or status.
+    QCoro::Task<> changeAppointment(json::Value request);
+    // Opens the settings of the snapshot and saves what the dialog returns.
+    QCoro::Task<> editBookingSettings();
+
+    Q_INVOKABLE void startMarkAppointmentsRead();
+    void startChangeAppointment(const json::Value &request);
+    // The request at `index` of the page's list; nothing past the list.
+    Q_INVOKABLE void startChangeAppointmentAt(int index);
+    Q_INVOKABLE void startEditBookingSettings();
+
+signals:
+    void pageChanged();
+
+private:
+    QPointer<OrdersPageState> m_page;
+};

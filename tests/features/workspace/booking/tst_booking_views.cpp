@@ -1,0 +1,103 @@
+// Qt Quick tests of the section "Онлайн-запись", its status dialog and its settings dialog, on the
+// real workspace screen (OrdersPage with its DialogRouter) loading from a loopback server.
+
+#include "core/api/crm_api.h"
+#include "json.h"
+#include "loopback_server.h"
+#include "quick_engine.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+#include <vector>
+
+class BookingFixture : public QObject {
+    Q_OBJECT
+
+public:
+    // A workspace whose booking settings have one service and the seven days (Sunday off), and
+    // two requests of which one is new. Saves answer with the next version, the request calls
+    // with success.
+    Q_INVOKABLE CrmApi *serve()
+    {
+        auto server = std::make_unique<loopback::Server>();
+        // Built with json values: moc reads this file, and raw strings full of quotes confuse it.
+        json::ArrayBuilder schedule;
+        for (int weekday = 0; weekday < 7; ++weekday)
+            schedule.append(json::Object{
+                {u"weekday", weekday}, {u"enabled", weekday != 0}, {u"start", u"10:00"}, {u"end", u"19:00"}});
+        const json::Object settings{{u"enabled", true},
+                                    {u"title", u"Запись в сервис"},
+                                    {u"description", u""},
+                                    {u"services", json::Array{json::Object{{u"id", u"service-1"},
+                                                                           {u"name", u"Диагностика"},
+                                                                           {u"durationMinutes", 30},
+                                                                           {u"priceKopecks", 0},
+                                                                           {u"active", true}}}},
+                                    {u"schedule", schedule.build()},
+                                    {u"widgetColor", u"red"}};
+        const json::Object snapshot{{u"orders", json::Array()}, {u"bookingSettings", settings}};
+        const json::Object workspace{{u"snapshot", snapshot}, {u"version", 1}, {u"readOnly", false}};
+        const json::Array requests{json::Object{{u"id", u"a1"},
+                                                {u"status", u"new"},
+                                                {u"isRead", false},
+                                                {u"date", u"2026-12-20"},
+                                                {u"time", u"11:00"},
+                                                {u"serviceName", u"Диагностика"},
+                                                {u"clientName", u"Ольга"}},
+                                   json::Object{{u"id", u"a2"},
+                                                {u"status", u"confirmed"},
+                                                {u"isRead", true},
+                                                {u"date", u"2026-12-21"},
+                                                {u"time", u"12:30"},
+                                                {u"serviceName", u"Диагностика"},
+                                                {u"clientName", u"Пётр"}}};
+        server->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(workspace)));
+        server->on("GET", "/api/appointments",
+                   loopback::Response::json(json::serialize(json::Object{{u"appointments", requests}})));
+        server->on("GET", "/api/team", loopback::Response::json(json::serialize(json::Object())));
+        server->on("PUT", "/api/v1/workspace",
+                   loopback::Response::json(json::serialize(json::Object{{u"version", 2}})));
+        server->on("PATCH", "/api/appointments", loopback::Response::json("{}"));
+        server->on("PATCH", "/api/appointments/a1", loopback::Response::json("{}"));
+        auto *api = new CrmApi(server->baseUrl(), this);
+        m_servers.push_back({std::move(server), api});
+        return api;
+    }
+
+    // "METHOD target body" of every change sent through `api`.
+    Q_INVOKABLE QStringList changes(CrmApi *api) const
+    {
+        QStringList found;
+        for (const Served &served : m_servers) {
+            if (served.api != api)
+                continue;
+            for (const loopback::Request &request : served.server->requests()) {
+                if (request.method != "GET")
+                    found << QString::fromUtf8(request.method + ' ' + request.target + ' ' + request.body);
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Served {
+        std::unique_ptr<loopback::Server> server;
+        CrmApi *api;
+    };
+    std::vector<Served> m_servers;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
+
+private:
+    BookingFixture m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(booking_views, Setup)
+#include "tst_booking_views.moc"
