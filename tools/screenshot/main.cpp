@@ -21,19 +21,22 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <sodium.h>
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 // Which server a scene talks to.
-enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank, Update };
+enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank, Stock, Update };
 
 struct Scene {
     const char *file;
@@ -155,7 +158,68 @@ const Scene scenes[] = {
     {"update-failed-light-1280x720.png", "Update.qml", 1280, 720, false, Backend::Update, "failed"},
     {"update-failed-dark-1280x720.png", "Update.qml", 1280, 720, true, Backend::Update, "failed"},
     {"update-mandatory-light-800x600.png", "Update.qml", 800, 600, false, Backend::Update, "mandatory"},
+    // Stock: the section full and empty, its two dialogs as they open and with field messages.
+    {"section-stock-full-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Stock, "Склад"},
+    {"section-stock-full-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Stock, "Склад"},
+    {"section-stock-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Blank, "Склад"},
+    {"section-stock-empty-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Blank, "Склад"},
+    {"stock-item-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock, "item"},
+    {"stock-item-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock, "item"},
+    {"stock-item-errors-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock,
+     "item-errors"},
+    {"stock-item-errors-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock,
+     "item-errors"},
+    {"stock-item-errors-light-800x600.png", "StockDialog.qml", 800, 600, false, Backend::Stock,
+     "item-errors"},
+    {"stock-movement-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock, "movement"},
+    {"stock-movement-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock, "movement"},
+    {"stock-movement-errors-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock,
+     "movement-errors"},
+    {"stock-movement-errors-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock,
+     "movement-errors"},
 };
+
+// A newcomer's first walk through the app, at three window sizes in both themes: the file names
+// start with "tour-", so `scripts/screenshot OUTDIR tour-` renders just these. The drawer exists
+// only below 980 wide.
+std::vector<Scene> tourScenes()
+{
+    struct Shot {
+        const char *name;
+        const char *qml;
+        Backend backend;
+        bool narrowOnly = false;
+    };
+    const Shot shots[] = {
+        {"signin", "SignIn.qml", Backend::Auth},
+        {"registration", "Registration.qml", Backend::Auth},
+        {"reset-dialog", "ResetForm.qml", Backend::Auth},
+        {"dashboard-scrolled", "DashboardScrolled.qml", Backend::Workspace},
+        {"profile-menu", "ProfileMenuOpen.qml", Backend::Workspace},
+        {"tooltip", "TooltipShown.qml", Backend::Workspace},
+        {"drawer", "WorkspaceDrawer.qml", Backend::Workspace, true},
+    };
+    const QSize sizes[] = {{800, 720}, {1280, 720}, {1600, 900}};
+    static std::deque<QByteArray> names;
+    std::vector<Scene> tour;
+    for (const Shot &shot : shots) {
+        for (const QSize size : sizes) {
+            if (shot.narrowOnly && size.width() >= 980)
+                continue;
+            for (const bool dark : {false, true}) {
+                names.push_back(
+                    QStringLiteral("tour-%1-%2-%3x%4.png")
+                        .arg(QLatin1String(shot.name), dark ? QLatin1String("dark") : QLatin1String("light"))
+                        .arg(size.width())
+                        .arg(size.height())
+                        .toUtf8());
+                tour.push_back(
+                    {names.back().constData(), shot.qml, size.width(), size.height(), dark, shot.backend});
+            }
+        }
+    }
+    return tour;
+}
 
 // The update scenes' servers: each publishes one release, signed with a key made here, and
 // answers for its file in the way the scene shows.
@@ -418,6 +482,40 @@ int main(int argc, char **argv)
         }
     }
 
+    // The stock catalogue: parts, goods and consumables, some running low, one entry another client
+    // wrote without a quantity.
+    {
+        const auto item = [](const char16_t *id, const char16_t *name, qint64 quantity, qint64 reserved,
+                             qint64 reorderPoint) {
+            return json::Object{{u"id", id},
+                                {u"name", name},
+                                {u"kind", u"part"},
+                                {u"category", u"Запчасти"},
+                                {u"quantity", quantity},
+                                {u"reserved", reserved},
+                                {u"reorderPoint", reorderPoint},
+                                {u"costKopecks", 120000},
+                                {u"priceKopecks", 250000},
+                                {u"active", true}};
+        };
+        const json::Array catalog{item(u"catalog-1", u"Дисплей iPhone 13", 12, 2, 3),
+                                  item(u"catalog-2", u"Аккумулятор Galaxy S21", 10, 3, 4),
+                                  item(u"catalog-3", u"Термопаста, 4 г", 2, 0, 5),
+                                  item(u"catalog-4", u"Шлейф зарядки Redmi Note 11", 0, 0, 1),
+                                  item(u"catalog-5", u"Защитное стекло, универсальное", 48, 6, 10),
+                                  json::Object{{u"id", u"catalog-6"}, {u"name", u"Клей B-7000"}}};
+        const json::Object document{
+            {u"snapshot", json::Object{{u"orders", json::Array()}, {u"catalog", catalog}}},
+            {u"version", 1},
+            {u"readOnly", false}};
+        auto stockServer = std::make_unique<loopback::Server>();
+        stockServer->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(document)));
+        stockServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        stockServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+        workspaceApis[Backend::Stock] = std::make_unique<CrmApi>(stockServer->baseUrl());
+        workspaceServers[Backend::Stock] = std::move(stockServer);
+    }
+
     if (sodium_init() < 0)
         return 1;
     // The downloads the update scenes start go to a folder of this run, removed at its end.
@@ -428,7 +526,10 @@ int main(int argc, char **argv)
         updateBackends[QString::fromLatin1(face)] = updateBackend(QString::fromLatin1(face));
 
     int failures = 0;
-    for (const Scene &scene : scenes) {
+    std::vector<Scene> all(std::begin(scenes), std::end(scenes));
+    const std::vector<Scene> tour = tourScenes();
+    all.insert(all.end(), tour.begin(), tour.end());
+    for (const Scene &scene : all) {
         if (!filter.isEmpty() && !QLatin1String(scene.file).contains(filter))
             continue;
         const bool update = scene.backend == Backend::Update;

@@ -21,7 +21,9 @@ Item {
             [DialogKind.CsvImport]: csvImportDialog,
             [DialogKind.OrganizationProfile]: organizationProfileDialog,
             [DialogKind.Name]: nameDialog,
-            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog
+            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
+            [DialogKind.StockItem]: stockItemDialog,
+            [DialogKind.StockMovement]: stockMovementDialog
         })
 
     // The dialog on screen; for tests.
@@ -111,5 +113,15 @@ Item {
     Component {
         id: spreadsheetEditorDialog
         SpreadsheetEditorDialog {}
+    }
+
+    Component {
+        id: stockItemDialog
+        StockItemDialog {}
+    }
+
+    Component {
+        id: stockMovementDialog
+        StockMovementDialog {}
     }
 }

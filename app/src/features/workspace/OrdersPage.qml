@@ -12,7 +12,8 @@ Item {
     property string userEmail
     property bool isDark: false
 
-    signal signedOut
+    // `notice` is for the sign-in page; empty when there is nothing to say.
+    signal signedOut(string notice)
     signal toggleTheme
 
     readonly property alias controller: pageState
@@ -20,6 +21,7 @@ Item {
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
+    readonly property alias stockHandlers: stockSectionHandlers
 
     OrdersPageState {
         id: pageState
@@ -27,7 +29,7 @@ Item {
         userName: page.userName
         userEmail: page.userEmail
         dialogs: dialogHost
-        onSignedOut: page.signedOut()
+        onSignedOut: notice => page.signedOut(notice)
     }
 
     QmlDialogHost {
@@ -52,6 +54,11 @@ Item {
 
     SpreadsheetHandlers {
         id: sheetHandlers
+        page: pageState
+    }
+
+    StockHandlers {
+        id: stockSectionHandlers
         page: pageState
     }
 
@@ -85,6 +92,7 @@ Item {
         isDark: page.isDark
         section: pageState.section
         searchController: pageState.section === "Заказы" ? pageState.searchController : null
+        reloading: pageState.loading && pageState.hasWorkspace
         onToggleTheme: page.toggleTheme()
         onRefresh: pageState.reload()
         onSignOut: pageState.requestSignOut()
@@ -112,6 +120,7 @@ Item {
             controller: pageState
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
+            stockHandlers: stockSectionHandlers
             isDark: page.isDark
         }
     }

@@ -163,6 +163,15 @@ void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
     emit spreadsheetHandlersChanged();
 }
 
+void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
+{
+    if (m_stockHandlers == handlers)
+        return;
+    m_stockHandlers = handlers;
+    rebuild();
+    emit stockHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -191,6 +200,16 @@ void SectionOverviewState::rebuild()
             handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startEditSpreadsheet(entry);
+            };
+        }
+        if (m_stockHandlers) {
+            handlers.addStockItem = [handlers = m_stockHandlers] {
+                if (handlers)
+                    handlers->startAddStockItem();
+            };
+            handlers.changeStockItem = [handlers = m_stockHandlers](const json::Value &entry) {
+                if (handlers)
+                    handlers->startChangeStockItem(entry);
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());

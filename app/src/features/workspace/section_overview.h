@@ -7,6 +7,7 @@
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
+#include "features/workspace/stock/stock_handlers.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -204,6 +205,8 @@ class SectionOverviewState : public QObject {
                    overviewHandlersChanged)
     Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
                    NOTIFY spreadsheetHandlersChanged)
+    Q_PROPERTY(
+        StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -228,6 +231,8 @@ public:
     void setOverviewHandlers(OverviewHandlers *handlers);
     SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
+    StockHandlers *stockHandlers() const { return m_stockHandlers; }
+    void setStockHandlers(StockHandlers *handlers);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -254,6 +259,7 @@ signals:
     void pageChanged();
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
+    void stockHandlersChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -263,6 +269,7 @@ private:
     QPointer<OrdersPageState> m_page;
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
+    QPointer<StockHandlers> m_stockHandlers;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;
