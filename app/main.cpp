@@ -3,6 +3,7 @@
 #include "app/crm_app.h"
 #include "build_config.h"
 #include "core/api/crm_api.h"
+#include "core/platform/platform_channel.h"
 #include "core/updates/update_service.h"
 #include "ui/crm_theme.h"
 
@@ -20,7 +21,8 @@ QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
     return createRootWindow(engine, QString::fromUtf8(buildconfig::apiBaseUrl));
 }
 
-QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl)
+QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl,
+                               const std::optional<QByteArray> &manifestPublicKey)
 {
     // The binding comes first: QML awaits tasks through it.
     QCoro::Qml::registerTypes();
@@ -31,7 +33,11 @@ QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl)
     CrmTheme::registerFonts();
 
     auto *api = new CrmApi(apiBaseUrl);
-    auto *updateService = new UpdateService(apiBaseUrl);
+    auto *updateService = manifestPublicKey
+                              ? new UpdateService(apiBaseUrl, *manifestPublicKey, buildconfig::buildNumber)
+                              : new UpdateService(apiBaseUrl);
+    // The host serves the update channel on the engine's messenger.
+    updateService->setMessenger(&PlatformMessenger::of(engine));
     auto *root = new CrmApp(api, updateService, &engine);
 
     QQmlComponent component(&engine);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -16,7 +19,9 @@ namespace crm {
 QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments = {});
 
 // What main does, for a server at another address: end-to-end tests point the real root at a
-// server of their own.
-QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl);
+// server of their own, and, when that server signs its releases with a key of its own, give the
+// key's 32 bytes.
+QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl,
+                               const std::optional<QByteArray> &manifestPublicKey = std::nullopt);
 
 } // namespace crm

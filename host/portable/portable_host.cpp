@@ -12,7 +12,7 @@
 
 namespace host {
 
-int runPortable(QGuiApplication &application, const QStringList &arguments)
+int runPortable(QGuiApplication &application, const QStringList &arguments, const RootFactory &createRoot)
 {
     QQmlEngine engine;
     // The app's QML module sits beside the program in a build tree and in "data/qml" when installed.
@@ -24,7 +24,7 @@ int runPortable(QGuiApplication &application, const QStringList &arguments)
     }
     QObject::connect(&engine, &QQmlEngine::quit, &application, &QCoreApplication::quit);
 
-    QQuickWindow *window = crm::main(engine, arguments);
+    QQuickWindow *window = createRoot ? createRoot(engine) : crm::main(engine, arguments);
     if (!window)
         return 1;
     window->resize(1280, 720);

@@ -40,7 +40,10 @@ std::optional<std::wstring> updaterCommandLine(unsigned long processId, std::wst
     command += L"$ErrorActionPreference='Stop';$stage=Join-Path $env:TEMP "
                L"('crm-update-'+[guid]::NewGuid().ToString('N'));Wait-Process -Id ";
     command += std::to_wstring(processId);
-    command += L";Expand-Archive -LiteralPath ";
+    // The host exits right after it has answered, often before the wait starts; with errors set
+    // to stop, waiting for a process that is already gone would end the script before anything
+    // is unpacked.
+    command += L" -ErrorAction SilentlyContinue;Expand-Archive -LiteralPath ";
     command += quoteForPowerShell(archivePath);
     command += L" -DestinationPath $stage -Force;Copy-Item -Path (Join-Path $stage '*') -Destination ";
     command += quoteForPowerShell(programFolder);

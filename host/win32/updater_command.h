@@ -11,7 +11,8 @@ namespace host::win32 {
 // "'" would let a folder such as O’Brien end the string early.
 std::wstring quoteForPowerShell(std::wstring_view text);
 
-// The command line of the hidden PowerShell updater: it waits for the process to exit, unpacks
+// The command line of the hidden PowerShell updater: it waits for the process to exit (finding it
+// already gone is no error), unpacks
 // the archive into a fresh "crm-update-" folder under the user's temporary folder, copies that
 // over the program's folder and starts the program again. The program folder is the program path
 // cut before its last "\" or "/". Nothing when the program path has no folder, or when a path

@@ -7,6 +7,7 @@
 #include "log.h"
 #include "password_reset.h"
 #include "team.h"
+#include "update_publisher.h"
 #include "validation.h"
 #include "workspace_store.h"
 
@@ -14,8 +15,14 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace crmserver {
 
@@ -137,7 +144,10 @@ struct CrmServer::Private {
         , team(database)
         , booking(database, workspaces)
         , resets(database)
-    {}
+    {
+        if (!options.updatesDir.isEmpty())
+            updates = std::make_unique<UpdatePublisher>(options.signingKeyPath, options.updatesDir);
+    }
 
     QString linkBase() const
     {
@@ -162,6 +172,7 @@ struct CrmServer::Private {
     Team team;
     Booking booking;
     PasswordResets resets;
+    std::unique_ptr<UpdatePublisher> updates; // absent: nothing is published, both paths answer 404
     httplib::Server http;
     std::atomic<int> port{0};
     bool bound = false;
@@ -353,6 +364,47 @@ void CrmServer::Private::routes()
     http.Post(R"(/api/public/([^/]+)/appointments)", guarded([=, this](const Request &req, Response &res) {
                   sendJson(res, 201, booking.createPublic(match(req, 1), bodyOf(req), address(req)));
               }));
+
+    if (updates) {
+        http.Get("/api/v1/updates/manifest.json", [this](const Request &req, Response &res) {
+            const UpdatePublisher::Answer answer = updates->manifest();
+            if (answer.status == 500)
+                logLine(QStringLiteral("cannot publish the update manifest: ") + answer.problem);
+            if (answer.status != 200) {
+                sendError(res, answer.status, defaultMessage(answer.status));
+                return;
+            }
+            res.set_header("Cache-Control", "no-store");
+            sendJson(res, 200, answer.body);
+        });
+        // httplib has decoded the path: a name holding "/" never matches, and only files that
+        // releases.json names are served.
+        http.Get(R"(/api/v1/updates/files/([^/]+))", [this, match](const Request &req, Response &res) {
+            const std::optional<QString> path = updates->publishedFile(match(req, 1));
+            const int fd = path ? ::open(QFile::encodeName(*path).constData(), O_RDONLY | O_CLOEXEC) : -1;
+            struct stat info {};
+            if (fd < 0 || ::fstat(fd, &info) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                sendError(res, 404, defaultMessage(404));
+                return;
+            }
+            auto file = std::shared_ptr<int>(new int(fd), [](int *descriptor) {
+                ::close(*descriptor);
+                delete descriptor;
+            });
+            // Streamed from the file in pieces; the length is the file's at opening.
+            res.set_content_provider(std::size_t(info.st_size), "application/octet-stream",
+                                     [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                         char buffer[256 * 1024];
+                                         const ssize_t read = ::pread(
+                                             *file, buffer, std::min(length, sizeof buffer), off_t(offset));
+                                         if (read <= 0)
+                                             return false;
+                                         return sink.write(buffer, std::size_t(read));
+                                     });
+        });
+    }
 
     http.Get("/reset-password", guarded([this](const Request &req, Response &res) {
                  sendPage(res, resets.form(fromUtf8(req.get_param_value("token"))));

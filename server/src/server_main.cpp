@@ -4,6 +4,7 @@
 #include "demo_seed.h"
 #include "log.h"
 #include "secrets.h"
+#include "update_publisher.h"
 
 #include <QDir>
 
@@ -33,6 +34,20 @@ int runServer(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.size() >= 2 && arguments[1] == u"keygen") {
+        if (arguments.size() != 3) {
+            std::fputs("usage: crm_server keygen FILE\n", stderr);
+            return 2;
+        }
+        try {
+            // Only the public half is printed; the secret stays in the file.
+            printOut(generateSigningKey(arguments[2]) + u'\n');
+            return 0;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "crm_server keygen: %s\n", error.what());
+            return 1;
+        }
+    }
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (!parsed.options) {
         const QByteArray text = parsed.text.toUtf8();

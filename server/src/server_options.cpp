@@ -15,6 +15,8 @@ QString helpText()
 {
     return QStringLiteral(
                "Usage: crm_server [--listen HOST:PORT] [--data DIR] [--demo] [--max-snapshot-mb N]\n"
+               "                  [--signing-key FILE --updates DIR]\n"
+               "       crm_server keygen FILE\n"
                "\n"
                "The workspace server of CRM Velmora: accounts and sessions, the workspace document,\n"
                "team and branches, online booking requests and password reset, over HTTP.\n"
@@ -28,6 +30,13 @@ QString helpText()
                "                        its accounts and passwords (also kept in DIR/demo-accounts.txt)\n"
                "  --max-snapshot-mb N   largest workspace snapshot accepted, in MiB (default 32);\n"
                "                        a larger one is refused with 413\n"
+               "  --signing-key FILE    the update-signing key made by \"crm_server keygen\"; with\n"
+               "  --updates DIR         publishes the releases that DIR/releases.json lists (files in\n"
+               "                        DIR) as a signed manifest at /api/v1/updates/manifest.json and\n"
+               "                        the files at /api/v1/updates/files/NAME\n"
+               "  keygen FILE           writes a new key pair's secret to FILE (owner only, never\n"
+               "                        overwritten) and prints its public key: the app's build setting\n"
+               "                        VELMORA_MANIFEST_PUBLIC_KEY\n"
                "  --help                show this text\n"
                "\n"
                "Roles: owner and admin manage the team (invitations, roles, access, branches); manager\n"
@@ -79,10 +88,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             if (!ok || megabytes < 1 || megabytes > 1024)
                 return failure(QStringLiteral("--max-snapshot-mb needs a whole number from 1 to 1024"));
             options.snapshotLimitBytes = std::int64_t(megabytes) * 1024 * 1024;
+        } else if (argument == u"--signing-key" || argument == u"--updates") {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return failure(argument + QStringLiteral(" needs a path"));
+            (argument == u"--updates" ? options.updatesDir : options.signingKeyPath) = *text;
         } else {
             return failure(QStringLiteral("unknown argument: ") + argument);
         }
     }
+    if (options.signingKeyPath.isEmpty() != options.updatesDir.isEmpty())
+        return failure(QStringLiteral("--signing-key and --updates go together"));
     if (options.dataDir.isEmpty())
         options.dataDir = defaultDataDir();
     return ParsedCommandLine{options, {}, 0};

@@ -14,6 +14,8 @@ struct ServerOptions {
     QString dataDir; // empty: the user's data folder
     bool demo = false;
     std::int64_t snapshotLimitBytes = std::int64_t(32) * 1024 * 1024;
+    QString signingKeyPath; // with updatesDir: publish the releases there, signed with this key
+    QString updatesDir;
 };
 
 struct ParsedCommandLine {

@@ -1,5 +1,6 @@
 #include "app/crm_app.h"
 #include "app/session_flow_state.h"
+#include "app/update_gate_state.h"
 #include "core/api/crm_api.h"
 #include "core/updates/update_service.h"
 #include "main.h"
@@ -9,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 class TestSessionFlow : public QObject {
@@ -51,6 +53,31 @@ private slots:
         QVERIFY(root);
         QVERIFY(!root->isDark());
         QCOMPARE(root->api()->baseUrl(), QStringLiteral("http://127.0.0.1:8787"));
+    }
+
+    // No update server: the check fails quietly after the first frame, the sign-in page stays and
+    // no offer is ever made.
+    void rootStartsWithoutAnUpdateServer()
+    {
+        quint16 port;
+        {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            port = gone.serverPort();
+        }
+        QQmlEngine engine;
+        engine.addImportPath(qEnvironmentVariable("QML_IMPORT_PATH"));
+        QScopedPointer<QQuickWindow> window(
+            crm::createRootWindow(engine, QStringLiteral("http://127.0.0.1:%1").arg(port)));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        auto *gate = window->findChild<UpdateGateState *>();
+        QVERIFY(gate);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->done(), 20000);
+        QCOMPARE(gate->offer(), nullptr);
+        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("emailField")));
+        QVERIFY(!window->findChild<QObject *>(QStringLiteral("updateDialog")));
     }
 
     void rootDrivesTheTheme()

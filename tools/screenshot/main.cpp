@@ -6,6 +6,7 @@
 // Run it on a real windowing platform (xcb under Xvfb): the offscreen platform's software
 // renderer drops the Material style's raised backgrounds.
 #include "core/api/crm_api.h"
+#include "core/updates/update_service.h"
 #include "loopback_server.h"
 #include "ui/crm_theme.h"
 #include "workspace_generator.h"
@@ -21,7 +22,10 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <sodium.h>
 
 #include <cstdio>
 #include <deque>
@@ -44,6 +48,7 @@ enum class Backend {
     BookingFull,
     BookingEmpty,
     Stock,
+    Update,
 };
 
 struct Scene {
@@ -210,6 +215,15 @@ const Scene scenes[] = {
      Backend::BookingFull, "scrolled"},
     {"booking-settings-errors-dark-800x600.png", "BookingDialog.qml", 800, 600, true, Backend::BookingFull,
      "errors"},
+    {"update-optional-light-1280x720.png", "Update.qml", 1280, 720, false, Backend::Update, "optional"},
+    {"update-optional-dark-1280x720.png", "Update.qml", 1280, 720, true, Backend::Update, "optional"},
+    {"update-mandatory-light-1280x720.png", "Update.qml", 1280, 720, false, Backend::Update, "mandatory"},
+    {"update-mandatory-dark-1280x720.png", "Update.qml", 1280, 720, true, Backend::Update, "mandatory"},
+    {"update-downloading-light-1280x720.png", "Update.qml", 1280, 720, false, Backend::Update, "downloading"},
+    {"update-downloading-dark-1280x720.png", "Update.qml", 1280, 720, true, Backend::Update, "downloading"},
+    {"update-failed-light-1280x720.png", "Update.qml", 1280, 720, false, Backend::Update, "failed"},
+    {"update-failed-dark-1280x720.png", "Update.qml", 1280, 720, true, Backend::Update, "failed"},
+    {"update-mandatory-light-800x600.png", "Update.qml", 800, 600, false, Backend::Update, "mandatory"},
     // Stock: the section full and empty, its two dialogs as they open and with field messages.
     {"section-stock-full-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Stock, "Склад"},
     {"section-stock-full-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Stock, "Склад"},
@@ -273,6 +287,59 @@ std::vector<Scene> tourScenes()
     return tour;
 }
 
+// The update scenes' servers: each publishes one release, signed with a key made here, and
+// answers for its file in the way the scene shows.
+struct UpdateBackend {
+    std::unique_ptr<loopback::Server> server;
+    std::unique_ptr<UpdateService> service;
+};
+
+UpdateBackend updateBackend(const QString &face)
+{
+    QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secretKey(crypto_sign_SECRETKEYBYTES, '\0');
+    crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
+                        reinterpret_cast<unsigned char *>(secretKey.data()));
+    const qint64 size = 12 * 1024 * 1024;
+    const bool mandatory = face == u"mandatory";
+    const json::Object release{
+        {u"platform", u"windows"},
+        {u"arch", u"x64"},
+        {u"channel", u"stable"},
+        {u"version", u"0.3.4"},
+        {u"build", 7},
+        {u"url", u"files/crm-velmora-0.3.4.zip"},
+        {u"sha256", QString(64, u'0')},
+        {u"sizeBytes", size},
+        {u"mandatory", mandatory},
+        {u"notes", mandatory
+                       ? u"Исправлена ошибка, из-за которой платежи могли не сохраняться. Установите "
+                         u"обновление, чтобы продолжить работу."
+                       : u"Быстрее открывается список заказов.\nВ отчётах появилась выручка по филиалам."}};
+    const QByteArray payload =
+        json::serialize(json::Object{{u"schema", 1}, {u"releases", json::Array{release}}});
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char *>(payload.constData()),
+                         quint64(payload.size()),
+                         reinterpret_cast<const unsigned char *>(secretKey.constData()));
+    UpdateBackend backend;
+    backend.server = std::make_unique<loopback::Server>();
+    backend.server->on("GET", "/api/v1/updates/manifest.json",
+                       loopback::Response::json(json::serialize(
+                           json::Object{{u"payload", QString::fromLatin1(payload.toBase64())},
+                                        {u"signature", QString::fromLatin1(signature.toBase64())}})));
+    loopback::Response file = loopback::Response::json(404, "{}");
+    if (face == u"downloading") {
+        // Half of the file, on a connection that stays open: the bar stops half-way.
+        file.raw = "HTTP/1.1 200 OK\r\ncontent-type: application/zip\r\ncontent-length: " +
+                   QByteArray::number(size) + "\r\n\r\n" + QByteArray(size * 27 / 50, 'x');
+    }
+    backend.server->on("GET", "/api/v1/updates/files/crm-velmora-0.3.4.zip", file);
+    backend.service = std::make_unique<UpdateService>(backend.server->baseUrl(), publicKey, 6);
+    return backend;
+}
+
 // The side lists of the workspace scenes: a few booking requests and a small team.
 constexpr char sampleAppointments[] =
     "{\"appointments\":["
@@ -321,7 +388,7 @@ CrmApplicationWindow {
 }
 )";
 
-bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out)
+bool render(QQmlEngine &engine, CrmApi &api, UpdateService *updates, const Scene &scene, const QDir &out)
 {
     auto *theme = engine.singletonInstance<CrmTheme *>(qmlTypeId("Velmora", 1, 0, "CrmTheme"));
     theme->setTransitionDuration(0);
@@ -342,6 +409,8 @@ bool render(QQmlEngine &engine, CrmApi &api, const Scene &scene, const QDir &out
                            {QStringLiteral("isDark"), scene.dark}};
     if (scene.section)
         properties.insert(QStringLiteral("section"), QString::fromUtf8(scene.section));
+    if (updates)
+        properties.insert(QStringLiteral("updateService"), QVariant::fromValue(updates));
     QMetaObject::invokeMethod(window, "load", Q_ARG(QVariant, url), Q_ARG(QVariant, QVariant(properties)));
     QObject *root = window->property("scene").value<QObject *>();
     if (!root) {
@@ -547,6 +616,15 @@ int main(int argc, char **argv)
         workspaceServers[Backend::Stock] = std::move(stockServer);
     }
 
+    if (sodium_init() < 0)
+        return 1;
+    // The downloads the update scenes start go to a folder of this run, removed at its end.
+    QTemporaryDir downloads;
+    qputenv("TMPDIR", QFile::encodeName(downloads.path()));
+    std::map<QString, UpdateBackend> updateBackends;
+    for (const char *face : {"optional", "mandatory", "downloading", "failed"})
+        updateBackends[QString::fromLatin1(face)] = updateBackend(QString::fromLatin1(face));
+
     int failures = 0;
     std::vector<Scene> all(std::begin(scenes), std::end(scenes));
     const std::vector<Scene> tour = tourScenes();
@@ -554,8 +632,11 @@ int main(int argc, char **argv)
     for (const Scene &scene : all) {
         if (!filter.isEmpty() && !QLatin1String(scene.file).contains(filter))
             continue;
-        CrmApi &sceneApi = scene.backend == Backend::Auth ? api : *workspaceApis[scene.backend];
-        if (!render(engine, sceneApi, scene, out))
+        const bool update = scene.backend == Backend::Update;
+        CrmApi &sceneApi = scene.backend == Backend::Auth || update ? api : *workspaceApis[scene.backend];
+        UpdateService *updates =
+            update ? updateBackends[QString::fromUtf8(scene.section)].service.get() : nullptr;
+        if (!render(engine, sceneApi, updates, scene, out))
             ++failures;
     }
     return failures == 0 ? 0 : 1;

@@ -4,12 +4,14 @@ import QtQuick.Controls.Material.impl as MaterialImpl
 import Velmora
 
 // Filled button: white bold label on the primary colour. While `busy` it shows a small white
-// progress ring instead of its label (the caller also disables it).
+// progress ring instead of its label, or instead of its icon when `busyShowsText` (the caller
+// also disables it).
 T.Button {
     id: control
 
     property string iconName
     property bool busy: false
+    property bool busyShowsText: false
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 42
@@ -31,11 +33,18 @@ T.Button {
             id: label
             anchors.centerIn: parent
             spacing: control.spacing
-            visible: !control.busy
+            visible: !control.busy || control.busyShowsText
 
+            CrmSpinner {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                visible: control.busy
+                color: "white"
+            }
             CrmIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.iconName !== ""
+                visible: control.iconName !== "" && !control.busy
                 icon: control.iconName
                 size: 18
                 color: "white"
@@ -52,7 +61,7 @@ T.Button {
             anchors.centerIn: parent
             width: 18
             height: 18
-            visible: control.busy
+            visible: control.busy && !control.busyShowsText
             color: "white"
         }
     }

@@ -412,7 +412,8 @@ TEST_GROUP(updater_command)
     using host::win32::updaterCommandLine;
     const std::wstring prefix = L"powershell.exe -NoProfile -NonInteractive -WindowStyle Hidden -Command \""
                                 L"$ErrorActionPreference='Stop';$stage=Join-Path $env:TEMP "
-                                L"('crm-update-'+[guid]::NewGuid().ToString('N'));Wait-Process -Id 4242;";
+                                L"('crm-update-'+[guid]::NewGuid().ToString('N'));Wait-Process -Id 4242 "
+                                L"-ErrorAction SilentlyContinue;";
     struct Case {
         const char *name;
         std::wstring program;
@@ -667,8 +668,8 @@ TEST_GROUP(program)
     CHECK_EQ(record, harness::utf8(expected.value_or(L"")));
     const std::vector<std::wstring> arguments = splitCommandLine(expected.value_or(L""));
     if (CHECK_EQ(arguments.size(), std::size_t(7))) {
-        CHECK(arguments[6].find(L"Wait-Process -Id " + std::to_wstring(result.processId) + L";") !=
-              std::wstring::npos);
+        CHECK(arguments[6].find(L"Wait-Process -Id " + std::to_wstring(result.processId) +
+                                L" -ErrorAction SilentlyContinue;") != std::wstring::npos);
         CHECK(arguments[6].find(L"-Destination '" + folder.substr(0, folder.rfind(L'\\')) +
                                 L"\\O\u2019\u2019Brien''s Apps' ") != std::wstring::npos);
     }

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// The offer of a newer release. A mandatory one has no "Позже" and closes neither by Escape nor by
+// a click outside; it stays until the app ends.
+Dialog {
+    id: dialog
+
+    required property UpdateDialogState offer
+
+    objectName: "updateDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: dialog.offer.mandatory ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 28
+    topPadding: 26
+    bottomPadding: 22
+    font.family: CrmTheme.fontFamily
+
+    Component.onCompleted: open()
+    onOpened: install.forceActiveFocus()
+
+    Connections {
+        target: dialog.offer
+        function onCloseRequested() {
+            dialog.close();
+        }
+    }
+
+    background: Rectangle {
+        color: CrmTheme.surface
+        radius: 16
+        border.width: 1
+        border.color: CrmTheme.outline
+
+        CrmShadow {
+            z: -1
+            anchors.fill: parent
+            radius: 16
+            blur: 48
+            offsetY: 16
+            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.5 : 0.18)
+        }
+    }
+
+    header: null
+    footer: null
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.offer.title
+
+        CrmIcon {
+            Layout.alignment: Qt.AlignHCenter
+            icon: "systemUpdate"
+            size: 32
+            color: CrmTheme.primary
+        }
+        Label {
+            objectName: "updateTitle"
+            Layout.topMargin: 14
+            Layout.alignment: Qt.AlignHCenter
+            text: dialog.offer.title
+            font.pixelSize: 22
+            font.bold: true
+            color: CrmTheme.onSurface
+            Accessible.role: Accessible.Heading
+        }
+        Label {
+            objectName: "updateMessage"
+            Layout.topMargin: 10
+            Layout.preferredWidth: 400
+            text: dialog.offer.message
+            font.pixelSize: 14
+            color: CrmTheme.onSurfaceVariant
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "updateNotes"
+            Layout.topMargin: 12
+            Layout.preferredWidth: 400
+            visible: dialog.offer.notes !== ""
+            text: dialog.offer.notes
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            color: CrmTheme.onSurface
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "updateError"
+            Layout.topMargin: 12
+            Layout.preferredWidth: 400
+            visible: dialog.offer.errorText !== ""
+            text: dialog.offer.errorText
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: CrmTheme.error
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        ColumnLayout {
+            objectName: "updateProgress"
+            Layout.topMargin: 16
+            Layout.preferredWidth: 400
+            visible: dialog.offer.installing
+            spacing: 6
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: dialog.offer.progressText
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 6
+                radius: 3
+                color: CrmTheme.outlineVariant
+
+                Rectangle {
+                    objectName: "updateProgressFill"
+                    width: parent.width * Math.min(1, Math.max(0, dialog.offer.progress))
+                    height: parent.height
+                    radius: parent.radius
+                    color: CrmTheme.primary
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignRight
+                text: dialog.offer.progressText
+                font.pixelSize: 12
+                color: CrmTheme.onSurfaceVariant
+            }
+        }
+        RowLayout {
+            Layout.topMargin: 24
+            Layout.fillWidth: true
+            spacing: 10
+
+            Item {
+                Layout.fillWidth: true
+            }
+            CrmTextButton {
+                objectName: "updateLater"
+                visible: !dialog.offer.mandatory
+                text: "Позже"
+                enabled: !dialog.offer.installing
+                onClicked: dialog.close()
+            }
+            CrmButton {
+                id: install
+                objectName: "updateInstall"
+                text: dialog.offer.installing ? "Скачиваем..." : "Установить"
+                iconName: "download"
+                busy: dialog.offer.installing
+                busyShowsText: true
+                enabled: !dialog.offer.installing
+                onClicked: dialog.offer.install()
+            }
+        }
+    }
+}

@@ -1,0 +1,238 @@
+#include "update_publisher.h"
+
+#include "json.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace crmserver {
+
+namespace {
+
+std::runtime_error failure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+QString hex(const unsigned char *bytes, std::size_t size)
+{
+    QByteArray text(qsizetype(size * 2 + 1), '\0');
+    sodium_bin2hex(text.data(), std::size_t(text.size()), bytes, size);
+    text.chop(1);
+    return QString::fromLatin1(text);
+}
+
+json::Object readReleases(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(path + QStringLiteral(": ") + file.errorString());
+    const json::Value parsed = json::parse(file.readAll());
+    if (!parsed.isObject() || !parsed.toObject().get(u"releases").isArray())
+        throw failure(path + QStringLiteral(" must be an object with a \"releases\" list"));
+    return parsed.toObject();
+}
+
+QString requiredText(const json::Object &entry, QStringView key, const QString &fallback = {})
+{
+    const json::Value &value = entry.get(key);
+    if (value.isNull() && !fallback.isEmpty())
+        return fallback;
+    if (!value.isString() || value.toStringView().isEmpty())
+        throw failure(QStringLiteral("releases.json: \"%1\" must be a non-empty text").arg(key));
+    return value.toString();
+}
+
+} // namespace
+
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(u'.') || name.endsWith(u' ') || name.endsWith(u'.'))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'/' || c == u'\\' || c == u':')
+            return false;
+    }
+    return true;
+}
+
+QString generateSigningKey(const QString &path)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char seed[crypto_sign_SEEDBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    randombytes_buf(seed, sizeof seed);
+    crypto_sign_seed_keypair(publicKey, secretKey, seed);
+    QByteArray text = hex(seed, sizeof seed).toLatin1() + '\n';
+    sodium_memzero(seed, sizeof seed);
+    sodium_memzero(secretKey, sizeof secretKey);
+
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw failure(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    // The umask may only take bits away; make sure nobody else can read the key whatever it is.
+    ::fchmod(fd, 0600);
+    const bool written = ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
+    sodium_memzero(text.data(), std::size_t(text.size()));
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(native.constData());
+        throw failure(path + QStringLiteral(": the key could not be written"));
+    }
+    return hex(publicKey, sizeof publicKey);
+}
+
+UpdatePublisher::UpdatePublisher(const QString &signingKeyPath, const QString &updatesDir)
+    : m_secretKey(crypto_sign_SECRETKEYBYTES, '\0')
+    , m_publicKey(crypto_sign_PUBLICKEYBYTES, '\0')
+    , m_folder(QDir(updatesDir).absolutePath())
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    const QByteArray native = QFile::encodeName(signingKeyPath);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        throw failure(signingKeyPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if ((info.st_mode & 077) != 0)
+        throw failure(signingKeyPath +
+                      QStringLiteral(" may be read by others; allow its owner only (chmod 600)"));
+    QFile file(signingKeyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(signingKeyPath + QStringLiteral(": ") + file.errorString());
+    QByteArray text = file.read(256).trimmed();
+    unsigned char seed[crypto_sign_SEEDBYTES];
+    std::size_t length = 0;
+    const bool valid = sodium_hex2bin(seed, sizeof seed, text.constData(), std::size_t(text.size()), nullptr,
+                                      &length, nullptr) == 0 &&
+                       length == sizeof seed && text.size() == 2 * qsizetype(sizeof seed);
+    sodium_memzero(text.data(), std::size_t(text.size()));
+    if (!valid)
+        throw failure(signingKeyPath + QStringLiteral(" is not a key made by \"crm_server keygen\""));
+    crypto_sign_seed_keypair(reinterpret_cast<unsigned char *>(m_publicKey.data()),
+                             reinterpret_cast<unsigned char *>(m_secretKey.data()), seed);
+    sodium_memzero(seed, sizeof seed);
+    if (!QFileInfo(m_folder).isDir())
+        throw failure(updatesDir + QStringLiteral(" is not a folder"));
+}
+
+QString UpdatePublisher::publicKeyHex() const
+{
+    return hex(reinterpret_cast<const unsigned char *>(m_publicKey.constData()),
+               std::size_t(m_publicKey.size()));
+}
+
+QString UpdatePublisher::sha256Of(const QString &path, qint64 size, qint64 modified)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto known = m_digests.constFind(path);
+        if (known != m_digests.cend() && known->size == size && known->modified == modified)
+            return known->sha256;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(path + QStringLiteral(": ") + file.errorString());
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    qint64 read = 0;
+    while ((read = file.read(buffer.data(), buffer.size())) > 0)
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(buffer.constData()),
+                                  quint64(read));
+    if (read < 0)
+        throw failure(path + QStringLiteral(": ") + file.errorString());
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, digest);
+    const QString text = hex(digest, sizeof digest);
+    std::lock_guard lock(m_mutex);
+    m_digests.insert(path, Digest{size, modified, text});
+    return text;
+}
+
+UpdatePublisher::Answer UpdatePublisher::manifest()
+{
+    const QString releasesPath = QDir(m_folder).filePath(QStringLiteral("releases.json"));
+    if (!QFileInfo::exists(releasesPath))
+        return {404, {}, {}};
+    try {
+        const json::Object releases = readReleases(releasesPath);
+        json::ArrayBuilder entries;
+        for (const json::Value &value : releases.get(u"releases").toArray()) {
+            if (!value.isObject())
+                throw failure(QStringLiteral("releases.json: every release must be an object"));
+            const json::Object entry = value.toObject();
+            const QString name = requiredText(entry, u"file");
+            const std::optional<QString> path = publishedFile(name);
+            if (!path)
+                throw failure(QStringLiteral("releases.json: %1 is not a file in %2").arg(name, m_folder));
+            const QFileInfo info(*path);
+            const json::Value &build = entry.get(u"build");
+            if (!build.isInt() || build.toInt() < 1)
+                throw failure(QStringLiteral("releases.json: \"build\" must be a whole number from 1"));
+            json::ObjectBuilder published;
+            published.insert(u"platform", requiredText(entry, u"platform", QStringLiteral("windows")))
+                .insert(u"arch", requiredText(entry, u"arch", QStringLiteral("x64")))
+                .insert(u"channel", u"stable")
+                .insert(u"version", requiredText(entry, u"version"))
+                .insert(u"build", build.toInt())
+                .insert(u"url", QStringLiteral("files/") + QString::fromLatin1(QUrl::toPercentEncoding(name)))
+                .insert(u"sha256", sha256Of(*path, info.size(), info.lastModified().toMSecsSinceEpoch()))
+                .insert(u"sizeBytes", info.size())
+                .insert(u"mandatory", entry.get(u"mandatory").toBool())
+                .insert(u"notes", entry.get(u"notes").toString());
+            entries.append(published.build());
+        }
+        json::ObjectBuilder manifest;
+        manifest.insert(u"schema", 1).insert(u"releases", entries.build());
+        const QByteArray payload = json::serialize(manifest.build());
+        QByteArray signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(payload.constData()),
+                             quint64(payload.size()),
+                             reinterpret_cast<const unsigned char *>(m_secretKey.constData()));
+        json::ObjectBuilder envelope;
+        envelope.insert(u"payload", QString::fromLatin1(payload.toBase64()))
+            .insert(u"signature", QString::fromLatin1(signature.toBase64()));
+        return {200, json::serialize(envelope.build()), {}};
+    } catch (const std::exception &error) {
+        return {500, {}, QString::fromUtf8(error.what())};
+    }
+}
+
+std::optional<QString> UpdatePublisher::publishedFile(const QString &name)
+{
+    if (!isPlainFileName(name) || name == u"releases.json")
+        return std::nullopt;
+    const QString releasesPath = QDir(m_folder).filePath(QStringLiteral("releases.json"));
+    bool listed = false;
+    try {
+        for (const json::Value &value : readReleases(releasesPath).get(u"releases").toArray())
+            listed = listed || value.toObject().get(u"file").toString() == name;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    const QFileInfo info(QDir(m_folder).filePath(name));
+    // A link could lead out of the folder: only regular files that really lie in it.
+    if (!listed || !info.isFile() || info.isSymLink() ||
+        QFileInfo(info.canonicalPath()).canonicalFilePath() != QFileInfo(m_folder).canonicalFilePath())
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+} // namespace crmserver
