@@ -29,7 +29,7 @@
 namespace {
 
 // Which server a scene talks to.
-enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank };
+enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank, NoTeam };
 
 struct Scene {
     const char *file;
@@ -142,6 +142,32 @@ const Scene scenes[] = {
      Backend::Spreadsheets, "cells"},
     {"profile-dialog-light-800x600.png", "ProfileDialog.qml", 800, 600, false, Backend::Workspace,
      "Настройки"},
+
+    // Team and branches: the section without a team, and each dialog with its field messages.
+    {"section-team-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::NoTeam,
+     "Команда и филиалы"},
+    {"section-team-empty-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::NoTeam,
+     "Команда и филиалы"},
+    {"team-invite-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "invite"},
+    {"team-invite-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "invite"},
+    {"team-member-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "member"},
+    {"team-member-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "member"},
+    {"team-member-dialog-owner-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "owner"},
+    {"team-location-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "newBranch"},
+    {"team-location-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "newBranch"},
+    {"team-location-dialog-edit-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false,
+     Backend::Workspace, "branch"},
+    {"team-location-dialog-edit-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true,
+     Backend::Workspace, "branch"},
+    {"team-member-dialog-errors-light-800x600.png", "TeamDialog.qml", 800, 600, false, Backend::Workspace,
+     "member"},
 };
 
 // The side lists of the workspace scenes: a few booking requests and a small team.
@@ -348,6 +374,20 @@ int main(int argc, char **argv)
             workspaceApis[backend] = std::make_unique<CrmApi>(sheetsServer->baseUrl());
             workspaceServers[backend] = std::move(sheetsServer);
         }
+    }
+
+    // The team section before any team arrived: the workspace answers, the team does not.
+    {
+        auto noTeamServer = std::make_unique<loopback::Server>();
+        testsupport::WorkspaceOptions options;
+        options.orders = 20;
+        options.now = currentInstant();
+        noTeamServer->on("GET", "/api/v1/workspace",
+                         loopback::Response::json(testsupport::generateWorkspaceBytes(options)));
+        noTeamServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        noTeamServer->on("GET", "/api/team", loopback::Response::json(503, R"({"message":"Недоступно"})"));
+        workspaceApis[Backend::NoTeam] = std::make_unique<CrmApi>(noTeamServer->baseUrl());
+        workspaceServers[Backend::NoTeam] = std::move(noTeamServer);
     }
 
     int failures = 0;

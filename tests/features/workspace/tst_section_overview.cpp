@@ -67,6 +67,19 @@ SectionHandlers someHandlers(int *calls)
     handlers.editSpreadsheet = [calls](const json::Value &) {
         ++*calls;
     };
+    // Team and branches.
+    handlers.inviteMember = [calls] {
+        ++*calls;
+    };
+    handlers.addLocation = [calls] {
+        ++*calls;
+    };
+    handlers.editTeamMember = [calls](const json::Value &) {
+        ++*calls;
+    };
+    handlers.editLocation = [calls](const json::Value &) {
+        ++*calls;
+    };
     return handlers;
 }
 
@@ -204,8 +217,8 @@ private slots:
         LoadedPage writable(fixtures::workspaceJson({OrderFields{}}, spreadsheets), appointmentsJson,
                             teamJson);
         const SectionContent open = buildSection(*writable.page, false, someHandlers(&calls), title);
-        // Only the profile and the spreadsheets have their handlers yet.
-        const bool handled = title == u"Настройки" || title == u"Таблицы";
+        // Only the profile, the spreadsheets and the team have their handlers yet.
+        const bool handled = title == u"Настройки" || title == u"Таблицы" || title == u"Команда и филиалы";
         for (const OverviewAction &action : open.view.actions)
             QCOMPARE(bool(action.onPressed), handled);
         if (title == u"Таблицы")

@@ -12,7 +12,7 @@ FocusScope {
     property string text
     property string label
     property string hint
-    // "text", "phone" or "decimal".
+    // "text", "phone", "decimal" or "email".
     property string keyboardType: "text"
     property int maxLines: 1
     // A multi-line box grows with its text from minLines to maxLines, then scrolls.
@@ -39,7 +39,8 @@ FocusScope {
     Accessible.name: label
 
     readonly property int _hints: keyboardType === "phone" ? Qt.ImhDialableCharactersOnly
-                                : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+                                : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly
+                                : keyboardType === "email" ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase : Qt.ImhNone
 
     CrmTextField {
         id: single

@@ -21,7 +21,10 @@ Item {
             [DialogKind.CsvImport]: csvImportDialog,
             [DialogKind.OrganizationProfile]: organizationProfileDialog,
             [DialogKind.Name]: nameDialog,
-            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog
+            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
+            [DialogKind.TeamInvite]: teamInviteDialog,
+            [DialogKind.TeamMember]: teamMemberDialog,
+            [DialogKind.Location]: locationDialog
         })
 
     // The dialog on screen; for tests.
@@ -111,5 +114,20 @@ Item {
     Component {
         id: spreadsheetEditorDialog
         SpreadsheetEditorDialog {}
+    }
+
+    Component {
+        id: teamInviteDialog
+        TeamInviteDialog {}
+    }
+
+    Component {
+        id: teamMemberDialog
+        TeamMemberDialog {}
+    }
+
+    Component {
+        id: locationDialog
+        LocationDialog {}
     }
 }

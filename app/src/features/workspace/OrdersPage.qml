@@ -20,6 +20,7 @@ Item {
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
+    readonly property alias teamHandlers: teamSectionHandlers
 
     OrdersPageState {
         id: pageState
@@ -52,6 +53,11 @@ Item {
 
     SpreadsheetHandlers {
         id: sheetHandlers
+        page: pageState
+    }
+
+    TeamHandlers {
+        id: teamSectionHandlers
         page: pageState
     }
 
@@ -112,6 +118,7 @@ Item {
             controller: pageState
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
+            teamHandlers: teamSectionHandlers
             isDark: page.isDark
         }
     }

@@ -12,6 +12,7 @@ Rectangle {
     required property OrdersPageState controller
     property OverviewHandlers overviewHandlers
     property SpreadsheetHandlers spreadsheetHandlers
+    property TeamHandlers teamHandlers
     property bool isDark: false
 
     color: CrmTheme.background
@@ -21,6 +22,7 @@ Rectangle {
         page: view.controller
         overviewHandlers: view.overviewHandlers
         spreadsheetHandlers: view.spreadsheetHandlers
+        teamHandlers: view.teamHandlers
         isDark: view.isDark
     }
 

@@ -18,6 +18,12 @@ struct SectionHandlers {
     std::function<void()> addSpreadsheet;
     std::function<void(json::Value)> editSpreadsheet;
     // The booking and team sections add their handlers here when they arrive.
+
+    // Team and branches.
+    std::function<void()> inviteMember;
+    std::function<void()> addLocation;
+    std::function<void(json::Value)> editTeamMember;
+    std::function<void(json::Value)> editLocation;
 };
 
 inline const QString sectionLoadFailedText = QStringLiteral("Не удалось загрузить раздел");

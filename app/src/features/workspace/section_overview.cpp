@@ -163,6 +163,15 @@ void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
     emit spreadsheetHandlersChanged();
 }
 
+void SectionOverviewState::setTeamHandlers(TeamHandlers *handlers)
+{
+    if (m_teamHandlers == handlers)
+        return;
+    m_teamHandlers = handlers;
+    rebuild();
+    emit teamHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -191,6 +200,24 @@ void SectionOverviewState::rebuild()
             handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startEditSpreadsheet(entry);
+            };
+        }
+        if (m_teamHandlers) {
+            handlers.inviteMember = [handlers = m_teamHandlers] {
+                if (handlers)
+                    handlers->startInviteMember();
+            };
+            handlers.addLocation = [handlers = m_teamHandlers] {
+                if (handlers)
+                    handlers->startAddLocation();
+            };
+            handlers.editTeamMember = [handlers = m_teamHandlers](const json::Value &member) {
+                if (handlers)
+                    handlers->startEditTeamMember(member);
+            };
+            handlers.editLocation = [handlers = m_teamHandlers](const json::Value &branch) {
+                if (handlers)
+                    handlers->startEditLocation(branch);
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());

@@ -7,6 +7,7 @@
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
+#include "features/workspace/team/team_handlers.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -204,6 +205,7 @@ class SectionOverviewState : public QObject {
                    overviewHandlersChanged)
     Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
                    NOTIFY spreadsheetHandlersChanged)
+    Q_PROPERTY(TeamHandlers *teamHandlers READ teamHandlers WRITE setTeamHandlers NOTIFY teamHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -228,6 +230,8 @@ public:
     void setOverviewHandlers(OverviewHandlers *handlers);
     SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
+    TeamHandlers *teamHandlers() const { return m_teamHandlers; }
+    void setTeamHandlers(TeamHandlers *handlers);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -254,6 +258,7 @@ signals:
     void pageChanged();
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
+    void teamHandlersChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -263,6 +268,7 @@ private:
     QPointer<OrdersPageState> m_page;
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
+    QPointer<TeamHandlers> m_teamHandlers;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;
