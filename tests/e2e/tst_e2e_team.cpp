@@ -12,13 +12,13 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-using e2e::findItem;
 using e2e::type;
 
 class TestE2eTeam : public QObject {
     Q_OBJECT
 
     QQuickWindow *window = nullptr;
+    OrdersPageState *controller = nullptr;
 
     QList<QQuickItem *> rows() const
     {
@@ -43,13 +43,25 @@ class TestE2eTeam : public QObject {
         return nullptr;
     }
 
-    // The input of the dialog field `name` once it has the focus.
+    QObject *currentDialog() const
+    {
+        QObject *router = controller->parent()->property("dialogRouter").value<QObject *>();
+        return router ? router->property("current").value<QObject *>() : nullptr;
+    }
+
+    // The input of the field `name` of the dialog on screen, once it has the focus. Searched in the
+    // dialog only: the sign-in page's fields may still be around under the same names.
     QQuickItem *focusedField(const QString &name) const
     {
         QQuickItem *field = nullptr;
         const bool ready = QTest::qWaitFor(
             [&] {
-                field = findItem(window, name);
+                QObject *dialog = currentDialog();
+                QQuickItem *content =
+                    dialog ? dialog->property("contentItem").value<QQuickItem *>() : nullptr;
+                const QList<QQuickItem *> found =
+                    content ? e2e::visibleItems(content, name) : QList<QQuickItem *>();
+                field = found.isEmpty() ? nullptr : found.first();
                 return field && field->property("input").value<QQuickItem *>()->hasActiveFocus();
             },
             10000);
@@ -67,7 +79,7 @@ private slots:
         const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 2);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         window = root.window.data();
-        OrdersPageState *controller = root.controller;
+        controller = root.controller;
         controller->setSection(QStringLiteral("Команда и филиалы"));
         // The owner, as the server lists the one who signed up.
         QTRY_VERIFY(rows().size() == 1);
@@ -84,6 +96,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(controller->notices()->history().contains(QStringLiteral("Филиал создан")),
                                  20000);
         QTRY_VERIFY(rowTitled(QStringLiteral("North")));
+        // Gone, backdrop and all, before the next click.
+        QTRY_VERIFY(!currentDialog());
 
         // Edited: renamed, the address replaced, switched off with the keyboard.
         e2e::clickCentre(window, rowTitled(QStringLiteral("North")));
@@ -107,6 +121,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(controller->notices()->history().contains(QStringLiteral("Филиал обновлён")),
                                  20000);
+        QTRY_VERIFY(!currentDialog());
 
         // An invitation: the e-mail and Enter, with the role offered first.
         e2e::clickCentre(window, action(QStringLiteral("Пригласить сотрудника")));

@@ -356,6 +356,6 @@ TestCase {
         compare(sectionRows(page).length, 0);
         const empty = findChild(page, "sectionEmpty");
         verify(empty && empty.visible);
-        compare(empty.text, "Команда пока не загружена");
+        compare(empty.children[empty.children.length - 1].text, "Команда пока не загружена");
     }
 }

@@ -59,7 +59,7 @@ FormDialog {
         Layout.fillWidth: true
         visible: memberState.canChangeAccess
         title: "Доступ сотрудника"
-        subtitle: TeamMemberDialogState.accessText(checked)
+        subtitle: memberState.accessText(checked)
     }
 
     // Set once, when the dialog opens; the user owns them from then on.
