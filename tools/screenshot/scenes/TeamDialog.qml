@@ -14,6 +14,7 @@ Item {
     readonly property bool ready: page.dialogRouter.current !== null && page.dialogRouter.current.opened && settled
 
     property bool settled: false
+    property bool requested: false
 
     OrdersPage {
         id: page
@@ -31,7 +32,11 @@ Item {
 
     Connections {
         target: page.controller
-        function onSideListsChanged() {
+        // The team arrives together with the workspace, just before it.
+        function onWorkspaceChanged() {
+            if (scene.requested)
+                return;
+            scene.requested = true;
             const handlers = page.teamHandlers;
             if (scene.section === "invite")
                 handlers.startInviteMember();
