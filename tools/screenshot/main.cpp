@@ -29,7 +29,7 @@
 namespace {
 
 // Which server a scene talks to.
-enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank, NoTeam };
+enum class Backend { Auth, Workspace, ReadOnly, Failing, Empty, Spreadsheets, Blank, Stock, NoTeam };
 
 struct Scene {
     const char *file;
@@ -142,6 +142,25 @@ const Scene scenes[] = {
      Backend::Spreadsheets, "cells"},
     {"profile-dialog-light-800x600.png", "ProfileDialog.qml", 800, 600, false, Backend::Workspace,
      "Настройки"},
+    // Stock: the section full and empty, its two dialogs as they open and with field messages.
+    {"section-stock-full-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Stock, "Склад"},
+    {"section-stock-full-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Stock, "Склад"},
+    {"section-stock-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::Blank, "Склад"},
+    {"section-stock-empty-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::Blank, "Склад"},
+    {"stock-item-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock, "item"},
+    {"stock-item-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock, "item"},
+    {"stock-item-errors-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock,
+     "item-errors"},
+    {"stock-item-errors-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock,
+     "item-errors"},
+    {"stock-item-errors-light-800x600.png", "StockDialog.qml", 800, 600, false, Backend::Stock,
+     "item-errors"},
+    {"stock-movement-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock, "movement"},
+    {"stock-movement-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock, "movement"},
+    {"stock-movement-errors-light-1440x900.png", "StockDialog.qml", 1440, 900, false, Backend::Stock,
+     "movement-errors"},
+    {"stock-movement-errors-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock,
+     "movement-errors"},
 
     // Team and branches: the section without a team, and each dialog with its field messages.
     {"section-team-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::NoTeam,
@@ -374,6 +393,40 @@ int main(int argc, char **argv)
             workspaceApis[backend] = std::make_unique<CrmApi>(sheetsServer->baseUrl());
             workspaceServers[backend] = std::move(sheetsServer);
         }
+    }
+
+    // The stock catalogue: parts, goods and consumables, some running low, one entry another client
+    // wrote without a quantity.
+    {
+        const auto item = [](const char16_t *id, const char16_t *name, qint64 quantity, qint64 reserved,
+                             qint64 reorderPoint) {
+            return json::Object{{u"id", id},
+                                {u"name", name},
+                                {u"kind", u"part"},
+                                {u"category", u"Запчасти"},
+                                {u"quantity", quantity},
+                                {u"reserved", reserved},
+                                {u"reorderPoint", reorderPoint},
+                                {u"costKopecks", 120000},
+                                {u"priceKopecks", 250000},
+                                {u"active", true}};
+        };
+        const json::Array catalog{item(u"catalog-1", u"Дисплей iPhone 13", 12, 2, 3),
+                                  item(u"catalog-2", u"Аккумулятор Galaxy S21", 10, 3, 4),
+                                  item(u"catalog-3", u"Термопаста, 4 г", 2, 0, 5),
+                                  item(u"catalog-4", u"Шлейф зарядки Redmi Note 11", 0, 0, 1),
+                                  item(u"catalog-5", u"Защитное стекло, универсальное", 48, 6, 10),
+                                  json::Object{{u"id", u"catalog-6"}, {u"name", u"Клей B-7000"}}};
+        const json::Object document{
+            {u"snapshot", json::Object{{u"orders", json::Array()}, {u"catalog", catalog}}},
+            {u"version", 1},
+            {u"readOnly", false}};
+        auto stockServer = std::make_unique<loopback::Server>();
+        stockServer->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(document)));
+        stockServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        stockServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+        workspaceApis[Backend::Stock] = std::make_unique<CrmApi>(stockServer->baseUrl());
+        workspaceServers[Backend::Stock] = std::move(stockServer);
     }
 
     // The team section before any team arrived: the workspace answers, the team does not.

@@ -110,7 +110,7 @@ private slots:
         row("payments", QStringLiteral("Кассы и платежи"), "paymentCard",
             QStringLiteral("Платежи и движение денег"), QStringLiteral("Платежей пока нет"), {});
         row("stock", QStringLiteral("Склад"), "storageBox", QStringLiteral("Каталог запчастей и материалов"),
-            QStringLiteral("Складской каталог пуст"), {});
+            QStringLiteral("Складской каталог пуст"), {QStringLiteral("Добавить позицию")});
         row("reports", QStringLiteral("Отчёты"), "barChart", QStringLiteral("Текущие показатели сервиса"),
             QStringLiteral("Данных для отчёта пока нет"), {});
         row("spreadsheets", QStringLiteral("Таблицы"), "table", QStringLiteral("Рабочие таблицы организации"),
@@ -315,10 +315,15 @@ private slots:
                  QStringLiteral("Один"));
         QVERIFY(!state.rows()->data(state.rows()->index(0), OverviewRowsModel::TappableRole).toBool());
 
+        // No catalog: both tiles at 0 and the action without a handler.
         loaded.page->setSection(QStringLiteral("Склад"));
         QCOMPARE(state.rows()->rowCount(), 0);
-        QCOMPARE(state.metrics()->rowCount(), 0);
-        QCOMPARE(state.actions()->rowCount(), 0);
+        QCOMPARE(state.metrics()->rowCount(), 2);
+        QCOMPARE(state.metrics()->data(state.metrics()->index(1), OverviewMetricsModel::ValueRole).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(state.actions()->rowCount(), 1);
+        QVERIFY(
+            !state.actions()->data(state.actions()->index(0), OverviewActionsModel::EnabledRole).toBool());
         QCOMPARE(state.emptyText(), QStringLiteral("Складской каталог пуст"));
     }
 

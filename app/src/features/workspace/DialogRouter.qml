@@ -22,6 +22,8 @@ Item {
             [DialogKind.OrganizationProfile]: organizationProfileDialog,
             [DialogKind.Name]: nameDialog,
             [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
+            [DialogKind.StockItem]: stockItemDialog,
+            [DialogKind.StockMovement]: stockMovementDialog,
             [DialogKind.TeamInvite]: teamInviteDialog,
             [DialogKind.TeamMember]: teamMemberDialog,
             [DialogKind.Location]: locationDialog
@@ -114,6 +116,16 @@ Item {
     Component {
         id: spreadsheetEditorDialog
         SpreadsheetEditorDialog {}
+    }
+
+    Component {
+        id: stockItemDialog
+        StockItemDialog {}
+    }
+
+    Component {
+        id: stockMovementDialog
+        StockMovementDialog {}
     }
 
     Component {

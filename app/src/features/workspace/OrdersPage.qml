@@ -20,6 +20,7 @@ Item {
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
     readonly property alias spreadsheetHandlers: sheetHandlers
+    readonly property alias stockHandlers: stockSectionHandlers
     readonly property alias teamHandlers: teamSectionHandlers
 
     OrdersPageState {
@@ -56,6 +57,8 @@ Item {
         page: pageState
     }
 
+    StockHandlers {
+        id: stockSectionHandlers
     TeamHandlers {
         id: teamSectionHandlers
         page: pageState
@@ -118,6 +121,7 @@ Item {
             controller: pageState
             overviewHandlers: sectionHandlers
             spreadsheetHandlers: sheetHandlers
+            stockHandlers: stockSectionHandlers
             teamHandlers: teamSectionHandlers
             isDark: page.isDark
         }

@@ -12,6 +12,7 @@ Rectangle {
     required property OrdersPageState controller
     property OverviewHandlers overviewHandlers
     property SpreadsheetHandlers spreadsheetHandlers
+    property StockHandlers stockHandlers
     property TeamHandlers teamHandlers
     property bool isDark: false
 
@@ -22,6 +23,7 @@ Rectangle {
         page: view.controller
         overviewHandlers: view.overviewHandlers
         spreadsheetHandlers: view.spreadsheetHandlers
+        stockHandlers: view.stockHandlers
         teamHandlers: view.teamHandlers
         isDark: view.isDark
     }

@@ -19,3 +19,14 @@ QString dialogFieldError(QStringView text, int minimumLength, bool validateAmoun
         return invalidAmountMessage;
     return {};
 }
+
+std::optional<qint64> moneyFieldKopecks(QStringView text)
+{
+    // The same number as any amount field: a value the record cannot hold is no value.
+    return dialogAmountKopecks(text);
+}
+
+QString moneyFieldError(QStringView text)
+{
+    return moneyFieldKopecks(text) ? QString() : moneyFieldMessage;
+}

@@ -23,6 +23,15 @@ QString dialogFieldError(QStringView text, int minimumLength, bool validateAmoun
 // The kopecks of an amount that passes the amount check; nothing for any other text.
 std::optional<qint64> dialogAmountKopecks(QStringView text);
 
+// The money fields of the stock dialogs (a cost, a price): a decimal number of roubles ("," read
+// as ".") not below 0, whose kopecks fit 64 bits; texts for infinity or not-a-number are refused.
+inline const QString moneyFieldMessage = QStringLiteral("Укажите сумму от 0");
+// The kopecks of the field's text, rounded half away from zero; nothing for any text the field
+// refuses.
+std::optional<qint64> moneyFieldKopecks(QStringView text);
+// "" when the text is a valid amount, else "Укажите сумму от 0".
+QString moneyFieldError(QStringView text);
+
 class DialogFieldRules : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -21,7 +21,7 @@ SectionView chooseSection(const OrdersPageState &page, bool isDark, const Sectio
     if (title == payments::sectionTitle)
         return payments::paymentsSection();
     if (title == stock::sectionTitle)
-        return stock::stockSection();
+        return stock::stockSection(workspace, handlers.addStockItem, handlers.changeStockItem);
     if (title == overview::reportsTitle)
         return overview::reportsSection(workspace);
     if (title == spreadsheets::sectionTitle)

@@ -18,6 +18,9 @@ struct SectionHandlers {
     std::function<void()> addSpreadsheet;
     std::function<void(json::Value)> editSpreadsheet;
     // The booking and team sections add their handlers here when they arrive.
+    // Stock ("Склад").
+    std::function<void()> addStockItem;
+    std::function<void(json::Value)> changeStockItem;
 
     // Team and branches.
     std::function<void()> inviteMember;

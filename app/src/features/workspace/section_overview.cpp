@@ -163,6 +163,15 @@ void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
     emit spreadsheetHandlersChanged();
 }
 
+void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
+{
+    if (m_stockHandlers == handlers)
+        return;
+    m_stockHandlers = handlers;
+    rebuild();
+    emit stockHandlersChanged();
+}
+
 void SectionOverviewState::setTeamHandlers(TeamHandlers *handlers)
 {
     if (m_teamHandlers == handlers)
@@ -200,6 +209,16 @@ void SectionOverviewState::rebuild()
             handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startEditSpreadsheet(entry);
+            };
+        }
+        if (m_stockHandlers) {
+            handlers.addStockItem = [handlers = m_stockHandlers] {
+                if (handlers)
+                    handlers->startAddStockItem();
+            };
+            handlers.changeStockItem = [handlers = m_stockHandlers](const json::Value &entry) {
+                if (handlers)
+                    handlers->startChangeStockItem(entry);
             };
         }
         if (m_teamHandlers) {

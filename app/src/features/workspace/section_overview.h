@@ -7,6 +7,7 @@
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
+#include "features/workspace/stock/stock_handlers.h"
 #include "features/workspace/team/team_handlers.h"
 
 #include <QAbstractListModel>
@@ -205,6 +206,8 @@ class SectionOverviewState : public QObject {
                    overviewHandlersChanged)
     Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
                    NOTIFY spreadsheetHandlersChanged)
+    Q_PROPERTY(
+        StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
     Q_PROPERTY(TeamHandlers *teamHandlers READ teamHandlers WRITE setTeamHandlers NOTIFY teamHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
@@ -230,6 +233,8 @@ public:
     void setOverviewHandlers(OverviewHandlers *handlers);
     SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
     void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
+    StockHandlers *stockHandlers() const { return m_stockHandlers; }
+    void setStockHandlers(StockHandlers *handlers);
     TeamHandlers *teamHandlers() const { return m_teamHandlers; }
     void setTeamHandlers(TeamHandlers *handlers);
     bool isDark() const { return m_isDark; }
@@ -258,6 +263,7 @@ signals:
     void pageChanged();
     void overviewHandlersChanged();
     void spreadsheetHandlersChanged();
+    void stockHandlersChanged();
     void teamHandlersChanged();
     void isDarkChanged();
     void contentChanged();
@@ -268,6 +274,7 @@ private:
     QPointer<OrdersPageState> m_page;
     QPointer<OverviewHandlers> m_overviewHandlers;
     QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
+    QPointer<StockHandlers> m_stockHandlers;
     QPointer<TeamHandlers> m_teamHandlers;
     bool m_isDark = false;
 
