@@ -59,6 +59,9 @@ Item {
 
     StockHandlers {
         id: stockSectionHandlers
+        page: pageState
+    }
+
     TeamHandlers {
         id: teamSectionHandlers
         page: pageState
