@@ -20,11 +20,14 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSize>
 #include <QThread>
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,48 @@ const Scene scenes[] = {
     {"team-member-dialog-errors-light-800x600.png", "TeamDialog.qml", 800, 600, false, Backend::Workspace,
      "member"},
 };
+
+// A newcomer's first walk through the app, at three window sizes in both themes: the file names
+// start with "tour-", so `scripts/screenshot OUTDIR tour-` renders just these. The drawer exists
+// only below 980 wide.
+std::vector<Scene> tourScenes()
+{
+    struct Shot {
+        const char *name;
+        const char *qml;
+        Backend backend;
+        bool narrowOnly = false;
+    };
+    const Shot shots[] = {
+        {"signin", "SignIn.qml", Backend::Auth},
+        {"registration", "Registration.qml", Backend::Auth},
+        {"reset-dialog", "ResetForm.qml", Backend::Auth},
+        {"dashboard-scrolled", "DashboardScrolled.qml", Backend::Workspace},
+        {"profile-menu", "ProfileMenuOpen.qml", Backend::Workspace},
+        {"tooltip", "TooltipShown.qml", Backend::Workspace},
+        {"drawer", "WorkspaceDrawer.qml", Backend::Workspace, true},
+    };
+    const QSize sizes[] = {{800, 720}, {1280, 720}, {1600, 900}};
+    static std::deque<QByteArray> names;
+    std::vector<Scene> tour;
+    for (const Shot &shot : shots) {
+        for (const QSize size : sizes) {
+            if (shot.narrowOnly && size.width() >= 980)
+                continue;
+            for (const bool dark : {false, true}) {
+                names.push_back(
+                    QStringLiteral("tour-%1-%2-%3x%4.png")
+                        .arg(QLatin1String(shot.name), dark ? QLatin1String("dark") : QLatin1String("light"))
+                        .arg(size.width())
+                        .arg(size.height())
+                        .toUtf8());
+                tour.push_back(
+                    {names.back().constData(), shot.qml, size.width(), size.height(), dark, shot.backend});
+            }
+        }
+    }
+    return tour;
+}
 
 // The side lists of the workspace scenes: a few booking requests and a small team.
 constexpr char sampleAppointments[] =
@@ -444,7 +489,10 @@ int main(int argc, char **argv)
     }
 
     int failures = 0;
-    for (const Scene &scene : scenes) {
+    std::vector<Scene> all(std::begin(scenes), std::end(scenes));
+    const std::vector<Scene> tour = tourScenes();
+    all.insert(all.end(), tour.begin(), tour.end());
+    for (const Scene &scene : all) {
         if (!filter.isEmpty() && !QLatin1String(scene.file).contains(filter))
             continue;
         CrmApi &sceneApi = scene.backend == Backend::Auth ? api : *workspaceApis[scene.backend];

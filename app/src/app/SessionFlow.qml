@@ -28,6 +28,7 @@ Item {
             api: flow.api
             isDark: flow.isDark
             onToggleTheme: flow.toggleTheme()
+            notice: session.signOutNotice
             onSignedIn: (email, name) => session.onSignedIn(email, name)
         }
     }
@@ -40,7 +41,7 @@ Item {
             userName: session.userName
             userEmail: session.userEmail
             isDark: flow.isDark
-            onSignedOut: session.onSignedOut()
+            onSignedOut: notice => session.onSignedOut(notice)
             onToggleTheme: flow.toggleTheme()
         }
     }

@@ -4,6 +4,7 @@ void SessionFlowState::onSignedIn(const QString &email, const QString &name)
 {
     m_userEmail = email;
     m_userName = name;
+    m_signOutNotice.clear();
     emit userChanged();
     if (!m_signedIn) {
         m_signedIn = true;
@@ -11,9 +12,10 @@ void SessionFlowState::onSignedIn(const QString &email, const QString &name)
     }
 }
 
-void SessionFlowState::onSignedOut()
+void SessionFlowState::onSignedOut(const QString &notice)
 {
     if (m_signedIn) {
+        m_signOutNotice = notice;
         m_signedIn = false;
         emit signedInChanged();
     }

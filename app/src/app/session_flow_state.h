@@ -11,6 +11,8 @@ class SessionFlowState : public QObject {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
+    // What the sign-in page should say about how the last session ended; empty after a sign-in.
+    Q_PROPERTY(QString signOutNotice READ signOutNotice NOTIFY signedInChanged)
 
 public:
     using QObject::QObject;
@@ -18,9 +20,10 @@ public:
     bool signedIn() const { return m_signedIn; }
     QString userEmail() const { return m_userEmail; }
     QString userName() const { return m_userName; }
+    QString signOutNotice() const { return m_signOutNotice; }
 
     Q_INVOKABLE void onSignedIn(const QString &email, const QString &name);
-    Q_INVOKABLE void onSignedOut();
+    Q_INVOKABLE void onSignedOut(const QString &notice = QString());
 
 signals:
     void signedInChanged();
@@ -30,4 +33,5 @@ private:
     bool m_signedIn = false;
     QString m_userEmail;
     QString m_userName;
+    QString m_signOutNotice;
 };

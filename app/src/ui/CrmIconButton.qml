@@ -27,9 +27,10 @@ T.Button {
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
 
-    ToolTip.text: tooltip
-    ToolTip.visible: tooltip !== "" && (hovered || visualFocus)
-    ToolTip.delay: 500
+    CrmToolTip {
+        text: control.tooltip
+        visible: control.tooltip !== "" && (control.hovered || control.visualFocus)
+    }
 
     contentItem: CrmIcon {
         icon: control.iconName

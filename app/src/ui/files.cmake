@@ -15,11 +15,14 @@ list(APPEND APP_QML
     src/ui/CrmIcon.qml
     src/ui/CrmIconButton.qml
     src/ui/CrmIcons.qml
+    src/ui/CrmLoadingBar.qml
     src/ui/CrmOutlinedButton.qml
+    src/ui/CrmScrim.qml
     src/ui/CrmShadow.qml
     src/ui/CrmSpinner.qml
     src/ui/CrmTextButton.qml
-    src/ui/CrmTextField.qml)
+    src/ui/CrmTextField.qml
+    src/ui/CrmToolTip.qml)
 
 # Roboto and the Material icon font come from Debian's fonts-roboto and
 # fonts-material-design-icons-iconfont (Apache-2.0 both) and are bundled so that machines

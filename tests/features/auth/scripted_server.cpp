@@ -39,6 +39,13 @@ void ScriptedServer::reply(const QString &method, const QString &path, int statu
     m_server.on(method.toUtf8(), path.toUtf8(), response);
 }
 
+void ScriptedServer::drop(const QString &method, const QString &path)
+{
+    loopback::Response response;
+    response.dropConnection = true;
+    m_server.on(method.toUtf8(), path.toUtf8(), response);
+}
+
 void ScriptedServer::release()
 {
     m_server.release();

@@ -25,6 +25,8 @@ public:
     // release().
     Q_INVOKABLE void reply(const QString &method, const QString &path, int status, const QString &body,
                            bool held = false);
+    // Closes the connection instead of answering method + path, as a server that went away.
+    Q_INVOKABLE void drop(const QString &method, const QString &path);
     Q_INVOKABLE void release();
     Q_INVOKABLE void holdAgain();
     Q_INVOKABLE int requestCount() const;

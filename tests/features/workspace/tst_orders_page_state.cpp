@@ -342,6 +342,23 @@ private slots:
         QVERIFY(!api->cookie());
     }
 
+    // A shared reception computer: the session ends here even when the server cannot be told,
+    // and the sign-in page learns why.
+    void signOutWithoutTheServerStillEndsTheSession()
+    {
+        Response gone;
+        gone.dropConnection = true;
+        server->on("POST", "/api/v1/auth/sign-out", gone);
+        auto state = makeState();
+        QSignalSpy signedOut(state.get(), &OrdersPageState::signedOut);
+        QCoro::waitFor(state->signOut());
+        QCOMPARE(signedOut.count(), 1);
+        QCOMPARE(
+            signedOut.first().value(0).toString(),
+            QStringLiteral("Вы вышли из аккаунта. Сервер недоступен и не получил уведомление о выходе."));
+        QVERIFY(!api->cookie());
+    }
+
     void filtersSurviveSectionSwitches()
     {
         server->on("GET", "/api/v1/workspace",

@@ -21,6 +21,10 @@ Rectangle {
     border.width: 1
     border.color: CrmTheme.outline
 
+    function focusEmail() {
+        emailField.forceActiveFocus();
+    }
+
     function submit() {
         if (!form.busy)
             form.submit();
@@ -75,6 +79,41 @@ Rectangle {
             font.pixelSize: 14
             color: CrmContextColors.crmMuted
             wrapMode: Text.Wrap
+        }
+
+        Rectangle {
+            Layout.topMargin: 16
+            Layout.fillWidth: true
+            visible: card.form.notice !== ""
+            implicitHeight: noticeRow.implicitHeight + 20
+            radius: 8
+            color: CrmTheme.primaryContainer
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: card.form.notice
+
+            RowLayout {
+                id: noticeRow
+                anchors.fill: parent
+                anchors.margins: 10
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 10
+
+                CrmIcon {
+                    Layout.alignment: Qt.AlignTop
+                    icon: "cloudOff"
+                    size: 17
+                    color: CrmTheme.primary
+                }
+                Label {
+                    objectName: "signOutNotice"
+                    Layout.fillWidth: true
+                    text: card.form.notice
+                    font.pixelSize: 12
+                    color: CrmTheme.onPrimaryContainer
+                    wrapMode: Text.Wrap
+                }
+            }
         }
 
         ModeSwitch {

@@ -10,6 +10,9 @@ Page {
 
     required property CrmApi api
     property bool isDark: false
+    // Shown on the card until the next attempt: what the user should know about how the last
+    // session ended.
+    property string notice
 
     signal toggleTheme
     signal signedIn(string email, string name)
@@ -34,9 +37,13 @@ Page {
         dialog.open();
     }
 
+    // The cursor waits in the e-mail field, so the user can type at once.
+    Component.onCompleted: Qt.callLater(card.focusEmail)
+
     AuthPageState {
         id: auth
         api: page.api
+        notice: page.notice
         onSignedIn: (email, name) => page.signedIn(email, name)
     }
 

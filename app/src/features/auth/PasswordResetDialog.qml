@@ -17,6 +17,7 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    Overlay.modal: CrmScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 28
     topPadding: 26

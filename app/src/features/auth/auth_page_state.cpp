@@ -87,10 +87,19 @@ bool AuthPageState::validate()
            m_confirmationError.isEmpty();
 }
 
+void AuthPageState::setNotice(const QString &notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
+}
+
 void AuthPageState::submit()
 {
     if (m_busy || !validate())
         return;
+    setNotice(QString());
     send();
 }
 

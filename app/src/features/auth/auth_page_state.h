@@ -24,6 +24,8 @@ class AuthPageState : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool hidden READ hidden NOTIFY hiddenChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // What the user should know about how the last session ended; cleared by the next attempt.
+    Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(QString nameError READ nameError NOTIFY validationChanged)
     Q_PROPERTY(QString emailError READ emailError NOTIFY validationChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY validationChanged)
@@ -51,6 +53,8 @@ public:
     bool hidden() const { return m_hidden; }
     // Empty while there is no error.
     QString error() const { return m_error; }
+    QString notice() const { return m_notice; }
+    void setNotice(const QString &notice);
     QString nameError() const { return m_nameError; }
     QString emailError() const { return m_emailError; }
     QString passwordError() const { return m_passwordError; }
@@ -79,6 +83,7 @@ signals:
     void busyChanged();
     void hiddenChanged();
     void errorChanged();
+    void noticeChanged();
     void validationChanged();
     // The sign-in or sign-up succeeded: the trimmed e-mail and the display name.
     void signedIn(const QString &email, const QString &name);
@@ -97,6 +102,7 @@ private:
     bool m_busy = false;
     bool m_hidden = true;
     QString m_error;
+    QString m_notice;
     QString m_nameError;
     QString m_emailError;
     QString m_passwordError;

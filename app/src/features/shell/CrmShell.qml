@@ -21,6 +21,8 @@ Item {
     property Item body: null
     // The shared order search text, given only while the orders section shows.
     property EditableText searchController: null
+    // A reload runs while the body already shows data: a thin bar runs along the body's top.
+    property bool reloading: false
 
     signal toggleTheme
     signal refresh
@@ -95,6 +97,13 @@ Item {
             clip: true
         }
 
+        CrmLoadingBar {
+            objectName: "reloadBar"
+            anchors.top: bodyArea.top
+            width: parent.width
+            running: shell.reloading
+        }
+
         MobileNavigation {
             id: mobileNavigation
             objectName: "mobileNavigation"
@@ -117,6 +126,7 @@ Item {
         padding: 0
         font.family: CrmTheme.fontFamily
         background: Item {}
+        Overlay.modal: CrmScrim {}
 
         CrmSidebar {
             objectName: "drawerSidebar"

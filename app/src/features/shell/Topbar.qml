@@ -122,9 +122,6 @@ Rectangle {
             font.capitalization: Font.MixedCase
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Профиль"
-            ToolTip.text: "Профиль"
-            ToolTip.visible: (hovered || visualFocus) && !profileMenu.visible
-            ToolTip.delay: 500
             onClicked: profileMenu.opened ? profileMenu.close() : profileMenu.open()
 
             contentItem: RowLayout {
@@ -159,8 +156,17 @@ Rectangle {
                 border.color: CrmTheme.primary
             }
 
+            CrmToolTip {
+                text: "Профиль"
+                visible: (profileButton.hovered || profileButton.visualFocus) && !profileMenu.visible
+            }
+
             ProfileMenu {
                 id: profileMenu
+                objectName: "profileMenu"
+                // A press on the button itself leaves the menu to the button's click, which
+                // closes it; any other press outside closes it at once.
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 y: profileButton.height + 6
                 x: profileButton.width - width
                 userName: bar.userName

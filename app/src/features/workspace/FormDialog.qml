@@ -67,6 +67,7 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    Overlay.modal: CrmScrim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(formWidth + leftPadding + rightPadding, (parent ? parent.width : formWidth) - 32)

@@ -12,7 +12,8 @@ Item {
     property string userEmail
     property bool isDark: false
 
-    signal signedOut
+    // `notice` is for the sign-in page; empty when there is nothing to say.
+    signal signedOut(string notice)
     signal toggleTheme
 
     readonly property alias controller: pageState
@@ -29,7 +30,7 @@ Item {
         userName: page.userName
         userEmail: page.userEmail
         dialogs: dialogHost
-        onSignedOut: page.signedOut()
+        onSignedOut: notice => page.signedOut(notice)
     }
 
     QmlDialogHost {
@@ -97,6 +98,7 @@ Item {
         isDark: page.isDark
         section: pageState.section
         searchController: pageState.section === "Заказы" ? pageState.searchController : null
+        reloading: pageState.loading && pageState.hasWorkspace
         onToggleTheme: page.toggleTheme()
         onRefresh: pageState.reload()
         onSignOut: pageState.requestSignOut()

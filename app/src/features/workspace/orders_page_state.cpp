@@ -246,7 +246,7 @@ QCoro::Task<> OrdersPageState::load()
             co_return;
         if (error.statusCode() == 401) {
             // Back to the sign-in page, without a message.
-            emit signedOut();
+            emit signedOut(QString());
             if (!self)
                 co_return;
         } else {
@@ -326,12 +326,21 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
 QCoro::Task<> OrdersPageState::signOut()
 {
     QPointer<OrdersPageState> self = this;
-    if (!m_api)
+    QPointer<CrmApi> api = m_api;
+    if (!api)
         co_return;
-    // A network failure ends here and the screen stays; any server answer ends the session.
-    co_await m_api->signOut();
+    // The session ends on this computer whatever the server says or whether it answers at all:
+    // the cookie is gone either way, and a reception computer is shared, so the workspace must
+    // not stay on screen for whoever sits down next. The sign-in page says when the server could
+    // not be told.
+    QString notice;
+    try {
+        co_await api->signOut();
+    } catch (...) {
+        notice = signOutOfflineNotice;
+    }
     if (self)
-        emit signedOut();
+        emit signedOut(notice);
 }
 
 void OrdersPageState::showActionMessage(const QString &text)
@@ -360,13 +369,8 @@ void OrdersPageState::reload()
 
 void OrdersPageState::requestSignOut()
 {
-    // A sign-out that cannot reach the server leaves the screen as it is; the error has nowhere
-    // to go.
     [](QPointer<OrdersPageState> self) -> QCoro::Task<> {
-        try {
-            if (self)
-                co_await self->signOut();
-        } catch (...) {
-        }
+        if (self)
+            co_await self->signOut();
     }(this);
 }

@@ -130,6 +130,9 @@ public:
     // is not kept, and the user should know.
     static inline const QString busyNotice =
         QStringLiteral("Изменения не сохранены: идёт другое сохранение. Повторите действие.");
+    // The sign-in page's notice after a sign-out the server never heard of.
+    static inline const QString signOutOfflineNotice =
+        QStringLiteral("Вы вышли из аккаунта. Сервер недоступен и не получил уведомление о выходе.");
 
 signals:
     void apiChanged();
@@ -146,7 +149,8 @@ signals:
     void statusFilterChanged();
     void quickFilterChanged();
     // The session ended: after an explicit sign-out, or when the workspace load is refused with 401.
-    void signedOut();
+    // `notice` is for the sign-in page (empty when there is nothing to say).
+    void signedOut(const QString &notice);
 
 private:
     struct Metrics {

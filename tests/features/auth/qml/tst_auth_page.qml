@@ -71,6 +71,19 @@ TestCase {
         return JSON.parse(server.lastRequest().body);
     }
 
+    // The page opens with the cursor in the e-mail field: the user types at once.
+    function test_emailFieldHasTheFocusOnOpen() {
+        const page = createPage();
+        const email = item(page, "emailField");
+        tryVerify(() => email.activeFocus, patience, "the e-mail field has no focus");
+        const typed = "anna@example.ru";
+        for (let i = 0; i < typed.length; ++i) {
+            keyClick(typed[i]);
+            verify(email.activeFocus, "the e-mail field lost the focus after " + typed[i]);
+        }
+        compare(page.form.email, typed);
+    }
+
     function test_signInSendsTrimmedEmailAndPasswordAsTyped() {
         const page = createPage();
         typeInto(item(page, "emailField"), "  ivan.petrov@example.ru ");

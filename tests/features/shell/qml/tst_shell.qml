@@ -283,6 +283,21 @@ TestCase {
         compare(harness.signOutCalls, 1);
     }
 
+    // The profile button opens its menu and, pressed again, closes it.
+    function test_profileButtonTogglesTheMenu() {
+        const harness = createHarness(1280);
+        const button = item(harness.shell, "profileButton");
+        const menu = item(harness.shell, "profileMenu");
+        mouseClick(button);
+        tryCompare(menu, "opened", true, patience);
+        mouseClick(button);
+        tryCompare(menu, "visible", false, patience);
+        mouseClick(button);
+        tryCompare(menu, "opened", true, patience);
+        keyClick(Qt.Key_Escape);
+        tryCompare(menu, "visible", false, patience);
+    }
+
     function test_sidebarSignOut() {
         const harness = createHarness(1280);
         const button = item(item(harness.shell, "fixedSidebar"), "sidebarSignOut");

@@ -88,12 +88,36 @@ public:
         return {};
     }
 
+    // Until releaseLoads, the workspace requests of `api`'s server wait for an answer.
+    Q_INVOKABLE void holdLoads(CrmApi *api)
+    {
+        if (Served *served = servedBy(api)) {
+            served->server->holdAgain();
+            served->server->on("GET", "/api/v1/workspace",
+                               loopback::Response::json(json::serialize(served->document)).hold());
+        }
+    }
+    Q_INVOKABLE void releaseLoads(CrmApi *api)
+    {
+        if (Served *served = servedBy(api))
+            served->server->release();
+    }
+
 private:
     struct Served {
         std::unique_ptr<loopback::Server> server;
         json::Object document;
         CrmApi *api;
     };
+    Served *servedBy(CrmApi *api)
+    {
+        for (Served &served : m_servers) {
+            if (served.api == api)
+                return &served;
+        }
+        return nullptr;
+    }
+
     std::vector<Served> m_servers;
     std::unique_ptr<fixture::WorkspaceServer> m_saving;
 };

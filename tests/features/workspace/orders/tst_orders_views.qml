@@ -397,4 +397,129 @@ TestCase {
         compare(list.itemAtIndex(1).number, 101);
         compare(list.itemAtIndex(1).clientName, "Ivan Petrov");
     }
+
+    function shownPage(orders, width, height) {
+        const page = createTemporaryObject(pageComponent, testCase, {
+            api: fixture.serve(orders, false),
+            userName: "Анна",
+            userEmail: "anna@example.ru",
+            width: width,
+            height: height
+        });
+        tryVerify(() => page.controller.hasWorkspace && !page.controller.loading, 30000);
+        waitForRendering(page);
+        return page;
+    }
+
+    // Below 980 wide the panel's field is the only search: a whole word typed key by key stays
+    // whole, filters the list, and the field keeps the focus throughout.
+    function test_panelSearchKeepsTheFocusWhileTyping() {
+        const page = shownPage(200, 800, 720);
+        const list = findChild(page, "ordersList");
+        const search = findChild(page, "ordersSearch");
+        mouseClick(search);
+        verify(search.activeFocus, "the search has no focus");
+        const word = "samsung";
+        for (const c of word) {
+            keyClick(c);
+            verify(search.activeFocus, "the search lost the focus after " + c);
+        }
+        compare(search.text, word);
+        compare(page.controller.searchController.text, word);
+        verify(list.count > 0 && list.count < 200, "rows: " + list.count);
+        const first = list.itemAtIndex(0);
+        verify([first.clientName, first.device, first.malfunction].join(" ").toLowerCase().includes(word));
+    }
+
+    function scrolledWithTheWheel(list, notches) {
+        mouseWheel(list, list.width / 2, list.height / 2, 0, -120 * notches);
+        tryVerify(() => !list.moving, 10000);
+        waitForRendering(list);
+    }
+
+    // A reload keeps the place the user scrolled to, and so does a reload that adds an order.
+    function test_reloadKeepsTheScrolledPlace() {
+        const page = shownPage(300, 1300, 720);
+        const list = findChild(page, "ordersList");
+        scrolledWithTheWheel(list, 12);
+        const y = list.contentY;
+        verify(y > list.originY + 600, "the wheel did not scroll: " + y);
+        const topIndex = list.indexAt(list.width / 2, y + 100);
+        page.controller.reload();
+        tryVerify(() => !page.controller.loading, 30000);
+        waitForRendering(list);
+        compare(list.contentY, y);
+        fixture.addNewestOrder(page.api);
+        page.controller.reload();
+        tryVerify(() => page.controller.totalOrders === 301 && !page.controller.loading, 30000);
+        waitForRendering(list);
+        compare(list.indexAt(list.width / 2, list.contentY + 100), topIndex + 1);
+    }
+
+    // After any scroll: at the top, a resize keeps the heading and "Новый заказ" in view; deep
+    // in the list, it keeps the rows the user was looking at.
+    function test_resizeKeepsThePlace() {
+        const page = shownPage(300, 1300, 720);
+        const list = findChild(page, "ordersList");
+        scrolledWithTheWheel(list, 12);
+        const topRow = () => list.indexAt(list.width / 2, list.contentY + 1);
+        const topIndex = topRow();
+        verify(topIndex > 5, "top row " + topIndex);
+        page.width = 800;
+        waitForRendering(list);
+        tryVerify(() => Math.abs(topRow() - topIndex) <= 1, 5000, "top row " + topRow() + ", was " + topIndex);
+        for (let i = 0; i < 20 && !list.atYBeginning; ++i)
+            scrolledWithTheWheel(list, -10);
+        verify(list.atYBeginning, "the wheel did not reach the top: " + list.contentY + ", " + list.originY);
+        page.width = 1300;
+        waitForRendering(list);
+        page.width = 1000;
+        waitForRendering(list);
+        tryVerify(() => list.atYBeginning, 5000, "contentY " + list.contentY + ", originY " + list.originY);
+        const button = findChild(page, "newOrderButton");
+        verify(button.mapToItem(list, 0, 0).y >= 0, "the heading scrolled away");
+    }
+
+    // The table's sideways scroll bar: only with rows and a table wider than the panel, at the
+    // panel's own bottom edge; a sideways wheel moves the table too.
+    function test_sidewaysScrollBar() {
+        const holder = loadedDashboard(30, false, 1048);
+        const list = holder.dashboard;
+        verify(list.tableOverflow > 0);
+        list.positionViewAtEnd();
+        waitForRendering(list);
+        let bar = findChild(list, "tableScrollBar");
+        verify(bar && bar.visible, "no scroll bar");
+        const panel = findChild(list, "panelBottom");
+        verify(panel);
+        const barBottom = bar.mapToItem(list, 0, bar.height).y;
+        const panelBottom = panel.mapToItem(list, 0, panel.height).y;
+        verify(Math.abs(barBottom - panelBottom) <= 2, "bar ends at " + barBottom + ", the panel at " + panelBottom);
+        compare(list.tableX, 0);
+        mouseWheel(list, list.width / 2, list.height / 2, -120, 0);
+        tryVerify(() => list.tableX > 0, 5000, "a sideways wheel did not move the table");
+        holder.pageState.searchController.text = "no such order anywhere";
+        waitForRendering(list);
+        compare(list.count, 0);
+        bar = findChild(list, "tableScrollBar");
+        verify(!bar || !bar.visible, "a scroll bar under no rows");
+    }
+
+    // F5, "Обновить" and the pull-down keep the data on screen and show a thin bar meanwhile.
+    function test_reloadShowsABarOverTheData() {
+        const page = shownPage(50, 1300, 720);
+        const bar = findChild(page, "reloadBar");
+        verify(bar, "no reload bar");
+        verify(!bar.visible);
+        fixture.holdLoads(page.api);
+        mouseClick(findChild(page, "refreshButton"));
+        tryVerify(() => bar.visible, 5000, "no bar while the reload runs");
+        const list = findChild(page, "ordersList");
+        verify(list.visible);
+        compare(list.count, 50);
+        verify(bar.mapToItem(page, 0, 0).y >= findChild(page, "topbar").height - 1);
+        fixture.releaseLoads(page.api);
+        tryVerify(() => !page.controller.loading, 30000);
+        tryVerify(() => !bar.visible);
+    }
 }

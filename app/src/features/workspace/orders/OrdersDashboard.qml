@@ -21,12 +21,14 @@ ListView {
             return;
         const target = Math.max(0, Math.min(count - 1, index));
         positionViewAtIndex(target, ListView.Contain);
+        notePlace();
         const item = itemAtIndex(target);
         if (item)
             item.forceActiveFocus(Qt.TabFocusReason);
     }
     function focusSearch() {
         positionViewAtBeginning();
+        atTop = true;
         if (headerItem)
             headerItem.focusSearch();
     }
@@ -39,17 +41,35 @@ ListView {
     signal importRequested
     signal exportRequested
 
-    readonly property real sidePadding: width >= 760 ? 24 : 12
+    // By the window's width, not the body's: a wide window keeps 24 beside its sidebar.
+    readonly property real sidePadding: (Window.window ? Window.window.width : width) >= 760 ? 24 : 12
     readonly property real panelWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1500))
     readonly property real panelX: (width - panelWidth) / 2
     readonly property bool tableMode: panelWidth >= 850
     readonly property real tableWidth: Math.max(panelWidth - 2, 1120)
     readonly property real tableOverflow: tableMode ? Math.max(0, tableWidth - (panelWidth - 2)) : 0
     property real tableX: 0
-    // Until the user scrolls, the page stays at its top while the header settles its height.
-    property bool userScrolled: false
-    onMovementStarted: userScrolled = true
     onTableOverflowChanged: tableX = Math.min(tableX, tableOverflow)
+
+    // The user's place, kept across reloads and resizes: at the top (the heading and "Новый
+    // заказ" in view), or the row at the top of the view. Taken whenever the user stops moving
+    // the page; the header settling its height or a new width never count as a move.
+    property bool atTop: true
+    property int topRow: -1
+    function notePlace() {
+        atTop = atYBeginning;
+        topRow = atTop ? -1 : indexAt(width / 2, contentY + 1);
+    }
+    function restorePlace() {
+        // Rows take their new heights first.
+        forceLayout();
+        if (atTop || topRow < 0)
+            positionViewAtBeginning();
+        else
+            positionViewAtIndex(topRow, ListView.Beginning);
+    }
+    onMovementEnded: notePlace()
+    onWidthChanged: Qt.callLater(restorePlace)
 
     objectName: "ordersList"
     clip: true
@@ -60,17 +80,29 @@ ListView {
     // No current item: the view would hand it the focus on every reset or insert, taking it from
     // the search field or from the row the keyboard is on. Rows take the focus themselves.
     currentIndex: -1
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        onPressedChanged: if (!pressed)
+            page.notePlace()
+    }
 
     // Pulling the page down past its top reloads.
     onDragEnded: if (contentY < originY - 72)
         controller.reload()
 
-    // Shift with the wheel, or a sideways wheel, moves the table.
+    // Shift with the wheel, or a sideways wheel or touchpad swipe, moves the table.
+    function moveTable(delta) {
+        tableX = Math.max(0, Math.min(tableOverflow, tableX - delta));
+    }
     WheelHandler {
         acceptedModifiers: Qt.ShiftModifier
         enabled: page.tableOverflow > 0
-        onWheel: event => page.tableX = Math.max(0, Math.min(page.tableOverflow, page.tableX - event.angleDelta.y))
+        onWheel: event => page.moveTable(event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x)
+    }
+    WheelHandler {
+        orientation: Qt.Horizontal
+        acceptedModifiers: Qt.NoModifier
+        enabled: page.tableOverflow > 0
+        onWheel: event => page.moveTable(event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x)
     }
 
     header: Item {
@@ -79,7 +111,7 @@ ListView {
         }
         width: page.width
         height: headerColumn.implicitHeight + 20
-        onHeightChanged: if (!page.userScrolled)
+        onHeightChanged: if (page.atTop)
             Qt.callLater(page.positionViewAtBeginning)
 
         ColumnLayout {
@@ -234,9 +266,10 @@ ListView {
 
         Rectangle {
             id: panelBottom
+            objectName: "panelBottom"
             x: page.panelX
             width: page.panelWidth
-            height: page.count === 0 ? empty.implicitHeight + 64 : (page.tableMode ? 12 : 14)
+            height: page.count === 0 ? empty.implicitHeight + 64 : tableBar.visible ? tableBar.height + 6 : (page.tableMode ? 12 : 14)
             color: CrmTheme.surface
             radius: CrmTheme.cardRadius
             border.width: 1
@@ -266,20 +299,23 @@ ListView {
                 anchors.centerIn: parent
                 visible: page.count === 0
             }
-        }
-    }
 
-    ScrollBar {
-        objectName: "tableScrollBar"
-        orientation: Qt.Horizontal
-        visible: page.tableOverflow > 0
-        x: page.panelX + 1
-        width: page.panelWidth - 2
-        anchors.bottom: parent.bottom
-        size: (page.panelWidth - 2) / page.tableWidth
-        position: page.tableX / page.tableWidth
-        onPositionChanged: if (pressed)
-            page.tableX = Math.max(0, Math.min(page.tableOverflow, position * page.tableWidth))
-        policy: ScrollBar.AlwaysOn
+            // The table's own sideways bar, along the panel's bottom edge under the last row:
+            // only when there are rows and the table is wider than the panel.
+            ScrollBar {
+                id: tableBar
+                objectName: "tableScrollBar"
+                orientation: Qt.Horizontal
+                visible: page.tableOverflow > 0 && page.count > 0
+                x: 1
+                y: parent.height - height - 1
+                width: parent.width - 2
+                size: (page.panelWidth - 2) / page.tableWidth
+                position: page.tableX / page.tableWidth
+                onPositionChanged: if (pressed)
+                    page.tableX = Math.max(0, Math.min(page.tableOverflow, position * page.tableWidth))
+                policy: ScrollBar.AlwaysOn
+            }
+        }
     }
 }

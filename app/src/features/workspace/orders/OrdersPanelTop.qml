@@ -119,7 +119,10 @@ Rectangle {
                 onActivated: index => panelTop.controller.statusFilter = index === 0 ? "" : OrdersDisplay.statusCodes()[index - 1]
                 font.pixelSize: 13
                 font.family: CrmTheme.fontFamily
-                implicitHeight: 46
+                // As tall as the search field beside it: the style's insets would shrink the box.
+                implicitHeight: searchField.boxHeight
+                topInset: 0
+                bottomInset: 0
                 Accessible.name: "Статус"
                 contentItem: Text {
                     leftPadding: 12
@@ -135,6 +138,13 @@ Rectangle {
                     color: CrmTheme.surface
                     border.width: statusBox.visualFocus ? 2 : 1
                     border.color: statusBox.visualFocus ? CrmTheme.primary : CrmTheme.outline
+                }
+                // The list on the surface colour, like every other pop-up of the app.
+                popup.background: Rectangle {
+                    color: CrmTheme.surface
+                    radius: CrmTheme.fieldRadius
+                    border.width: 1
+                    border.color: CrmTheme.outline
                 }
             }
             ImportExportButtons {
