@@ -49,6 +49,7 @@ enum class Backend {
     BookingEmpty,
     Stock,
     Update,
+    NoTeam,
 };
 
 struct Scene {
@@ -243,6 +244,32 @@ const Scene scenes[] = {
      "movement-errors"},
     {"stock-movement-errors-dark-1440x900.png", "StockDialog.qml", 1440, 900, true, Backend::Stock,
      "movement-errors"},
+
+    // Team and branches: the section without a team, and each dialog with its field messages.
+    {"section-team-empty-light-1440x900.png", "Section.qml", 1440, 900, false, Backend::NoTeam,
+     "Команда и филиалы"},
+    {"section-team-empty-dark-1440x900.png", "Section.qml", 1440, 900, true, Backend::NoTeam,
+     "Команда и филиалы"},
+    {"team-invite-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "invite"},
+    {"team-invite-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "invite"},
+    {"team-member-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "member"},
+    {"team-member-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "member"},
+    {"team-member-dialog-owner-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "owner"},
+    {"team-location-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
+     "newBranch"},
+    {"team-location-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "newBranch"},
+    {"team-location-dialog-edit-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false,
+     Backend::Workspace, "branch"},
+    {"team-location-dialog-edit-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true,
+     Backend::Workspace, "branch"},
+    {"team-member-dialog-errors-light-800x600.png", "TeamDialog.qml", 800, 600, false, Backend::Workspace,
+     "member"},
 };
 
 // A newcomer's first walk through the app, at three window sizes in both themes: the file names
@@ -616,6 +643,19 @@ int main(int argc, char **argv)
         workspaceServers[Backend::Stock] = std::move(stockServer);
     }
 
+    // The team section before any team arrived: the workspace answers, the team does not.
+    {
+        auto noTeamServer = std::make_unique<loopback::Server>();
+        testsupport::WorkspaceOptions options;
+        options.orders = 20;
+        options.now = currentInstant();
+        noTeamServer->on("GET", "/api/v1/workspace",
+                         loopback::Response::json(testsupport::generateWorkspaceBytes(options)));
+        noTeamServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        noTeamServer->on("GET", "/api/team", loopback::Response::json(503, R"({"message":"Недоступно"})"));
+        workspaceApis[Backend::NoTeam] = std::make_unique<CrmApi>(noTeamServer->baseUrl());
+        workspaceServers[Backend::NoTeam] = std::move(noTeamServer);
+    }
     if (sodium_init() < 0)
         return 1;
     // The downloads the update scenes start go to a folder of this run, removed at its end.

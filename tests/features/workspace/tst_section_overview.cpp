@@ -76,6 +76,19 @@ SectionHandlers someHandlers(int *calls)
     handlers.markAppointmentsRead = [calls] {
         ++*calls;
     };
+    // Team and branches.
+    handlers.inviteMember = [calls] {
+        ++*calls;
+    };
+    handlers.addLocation = [calls] {
+        ++*calls;
+    };
+    handlers.editTeamMember = [calls](const json::Value &) {
+        ++*calls;
+    };
+    handlers.editLocation = [calls](const json::Value &) {
+        ++*calls;
+    };
     return handlers;
 }
 
@@ -214,8 +227,9 @@ private slots:
         LoadedPage writable(fixtures::workspaceJson({OrderFields{}}, spreadsheets), appointmentsJson,
                             teamJson);
         const SectionContent open = buildSection(*writable.page, false, someHandlers(&calls), title);
-        // Only the profile, the spreadsheets and the booking section have their handlers yet.
-        const bool handled = title == u"Настройки" || title == u"Таблицы" || title == u"Онлайн-запись";
+        // Only the profile, the spreadsheets, the booking section and the team have their handlers yet.
+        const bool handled = title == u"Настройки" || title == u"Таблицы" || title == u"Онлайн-запись" ||
+                             title == u"Команда и филиалы";
         for (const OverviewAction &action : open.view.actions)
             QCOMPARE(bool(action.onPressed), handled);
         if (title == u"Таблицы")

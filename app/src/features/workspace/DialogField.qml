@@ -12,7 +12,7 @@ FocusScope {
     property string text
     property string label
     property string hint
-    // "text", "phone", "decimal" or "number" (whole numbers).
+    // "text", "phone", "decimal", "number" (whole numbers) or "email".
     property string keyboardType: "text"
     property int maxLines: 1
     // A multi-line box grows with its text from minLines to maxLines, then scrolls.
@@ -40,7 +40,8 @@ FocusScope {
 
     readonly property int _hints: keyboardType === "phone" ? Qt.ImhDialableCharactersOnly
                                 : keyboardType === "number" ? Qt.ImhDigitsOnly
-                                : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+                                : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly
+                                : keyboardType === "email" ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase : Qt.ImhNone
 
     CrmTextField {
         id: single

@@ -27,7 +27,10 @@ Item {
             [DialogKind.AppointmentStatus]: appointmentStatusDialog,
             [DialogKind.BookingSettings]: bookingSettingsDialog,
             [DialogKind.StockItem]: stockItemDialog,
-            [DialogKind.StockMovement]: stockMovementDialog
+            [DialogKind.StockMovement]: stockMovementDialog,
+            [DialogKind.TeamInvite]: teamInviteDialog,
+            [DialogKind.TeamMember]: teamMemberDialog,
+            [DialogKind.Location]: locationDialog
         })
 
     // The dialog on screen; for tests.
@@ -147,5 +150,20 @@ Item {
     Component {
         id: stockMovementDialog
         StockMovementDialog {}
+    }
+
+    Component {
+        id: teamInviteDialog
+        TeamInviteDialog {}
+    }
+
+    Component {
+        id: teamMemberDialog
+        TeamMemberDialog {}
+    }
+
+    Component {
+        id: locationDialog
+        LocationDialog {}
     }
 }

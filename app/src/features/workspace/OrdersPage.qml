@@ -24,6 +24,7 @@ Item {
     readonly property alias paymentHandlers: cashBookHandlers
     readonly property alias bookingHandlers: bookings
     readonly property alias stockHandlers: stockSectionHandlers
+    readonly property alias teamHandlers: teamSectionHandlers
 
     OrdersPageState {
         id: pageState
@@ -71,6 +72,11 @@ Item {
 
     StockHandlers {
         id: stockSectionHandlers
+        page: pageState
+    }
+
+    TeamHandlers {
+        id: teamSectionHandlers
         page: pageState
     }
 
@@ -135,6 +141,7 @@ Item {
             paymentHandlers: cashBookHandlers
             bookingHandlers: bookings
             stockHandlers: stockSectionHandlers
+            teamHandlers: teamSectionHandlers
             isDark: page.isDark
         }
     }

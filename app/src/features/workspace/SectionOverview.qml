@@ -15,6 +15,7 @@ Rectangle {
     property PaymentHandlers paymentHandlers
     property BookingHandlers bookingHandlers
     property StockHandlers stockHandlers
+    property TeamHandlers teamHandlers
     property bool isDark: false
 
     color: CrmTheme.background
@@ -27,6 +28,7 @@ Rectangle {
         paymentHandlers: view.paymentHandlers
         bookingHandlers: view.bookingHandlers
         stockHandlers: view.stockHandlers
+        teamHandlers: view.teamHandlers
         isDark: view.isDark
     }
 

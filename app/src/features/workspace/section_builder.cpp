@@ -29,7 +29,8 @@ SectionView chooseSection(const OrdersPageState &page, bool isDark, const Sectio
         return spreadsheets::spreadsheetsSection(workspace, handlers.addSpreadsheet,
                                                  handlers.editSpreadsheet);
     if (title == team::sectionTitle)
-        return team::teamSection(page.team());
+        return team::teamSection(page.team(), {handlers.inviteMember, handlers.addLocation,
+                                               handlers.editTeamMember, handlers.editLocation});
     if (title == overview::settingsTitle)
         return overview::settingsSection(workspace, isDark, handlers.editOrganizationProfile);
     return overview::fallbackSection();

@@ -28,6 +28,12 @@ struct SectionHandlers {
     // Stock ("Склад").
     std::function<void()> addStockItem;
     std::function<void(json::Value)> changeStockItem;
+
+    // Team and branches.
+    std::function<void()> inviteMember;
+    std::function<void()> addLocation;
+    std::function<void(json::Value)> editTeamMember;
+    std::function<void(json::Value)> editLocation;
 };
 
 inline const QString sectionLoadFailedText = QStringLiteral("Не удалось загрузить раздел");

@@ -190,6 +190,15 @@ void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
     emit stockHandlersChanged();
 }
 
+void SectionOverviewState::setTeamHandlers(TeamHandlers *handlers)
+{
+    if (m_teamHandlers == handlers)
+        return;
+    m_teamHandlers = handlers;
+    rebuild();
+    emit teamHandlersChanged();
+}
+
 void SectionOverviewState::setIsDark(bool dark)
 {
     if (m_isDark == dark)
@@ -252,6 +261,24 @@ void SectionOverviewState::rebuild()
             handlers.changeStockItem = [handlers = m_stockHandlers](const json::Value &entry) {
                 if (handlers)
                     handlers->startChangeStockItem(entry);
+            };
+        }
+        if (m_teamHandlers) {
+            handlers.inviteMember = [handlers = m_teamHandlers] {
+                if (handlers)
+                    handlers->startInviteMember();
+            };
+            handlers.addLocation = [handlers = m_teamHandlers] {
+                if (handlers)
+                    handlers->startAddLocation();
+            };
+            handlers.editTeamMember = [handlers = m_teamHandlers](const json::Value &member) {
+                if (handlers)
+                    handlers->startEditTeamMember(member);
+            };
+            handlers.editLocation = [handlers = m_teamHandlers](const json::Value &branch) {
+                if (handlers)
+                    handlers->startEditLocation(branch);
             };
         }
         content = buildSection(*m_page, m_isDark, handlers, m_page->section());

@@ -10,6 +10,7 @@
 #include "features/workspace/payments/payment_handlers.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
 #include "features/workspace/stock/stock_handlers.h"
+#include "features/workspace/team/team_handlers.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -213,6 +214,7 @@ class SectionOverviewState : public QObject {
                    bookingHandlersChanged)
     Q_PROPERTY(
         StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
+    Q_PROPERTY(TeamHandlers *teamHandlers READ teamHandlers WRITE setTeamHandlers NOTIFY teamHandlersChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -243,6 +245,8 @@ public:
     void setBookingHandlers(BookingHandlers *handlers);
     StockHandlers *stockHandlers() const { return m_stockHandlers; }
     void setStockHandlers(StockHandlers *handlers);
+    TeamHandlers *teamHandlers() const { return m_teamHandlers; }
+    void setTeamHandlers(TeamHandlers *handlers);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -272,6 +276,7 @@ signals:
     void paymentHandlersChanged();
     void bookingHandlersChanged();
     void stockHandlersChanged();
+    void teamHandlersChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -284,6 +289,7 @@ private:
     QPointer<PaymentHandlers> m_paymentHandlers;
     QPointer<BookingHandlers> m_bookingHandlers;
     QPointer<StockHandlers> m_stockHandlers;
+    QPointer<TeamHandlers> m_teamHandlers;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;

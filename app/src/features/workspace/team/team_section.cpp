@@ -1,26 +1,13 @@
 #include "team_section.h"
 
 #include "features/workspace/orders_page_state.h"
+#include "team_roles.h"
 
-#include <array>
 #include <utility>
 
 namespace team {
 
 namespace {
-
-struct RoleLabel {
-    QStringView key;
-    QStringView label;
-};
-
-constexpr std::array<RoleLabel, 5> roleLabels{{
-    {u"owner", u"Владелец"},
-    {u"admin", u"Администратор"},
-    {u"manager", u"Менеджер"},
-    {u"technician", u"Мастер"},
-    {u"cashier", u"Кассир"},
-}};
 
 QString text(const json::Object &entry, QStringView key, const QString &fallback)
 {
@@ -29,19 +16,20 @@ QString text(const json::Object &entry, QStringView key, const QString &fallback
 
 QString roleOf(const json::Object &entry)
 {
-    return roleLabel(text(entry, u"role", QStringLiteral("manager")));
+    return roleLabel(text(entry, u"role", defaultRole));
+}
+
+// The row's tap: `edit` with the entry, for an entry that is an object.
+std::function<void()> tapOf(const std::function<void(json::Value)> &edit, const json::Value &entry)
+{
+    if (!edit || !entry.isObject())
+        return {};
+    return [edit, entry] {
+        edit(entry);
+    };
 }
 
 } // namespace
-
-QString roleLabel(QStringView role)
-{
-    for (const RoleLabel &entry : roleLabels) {
-        if (entry.key == role)
-            return entry.label.toString();
-    }
-    return role.toString();
-}
 
 OverviewRow memberRow(const json::Value &member, std::function<void()> onTap)
 {
@@ -79,7 +67,7 @@ OverviewRow invitationRow(const json::Value &invitation)
     return row;
 }
 
-SectionView teamSection(const json::Object &team)
+SectionView teamSection(const json::Object &team, const TeamActions &actions)
 {
     const json::Array members = OrdersPageState::snapshotList(team, u"members");
     const json::Array branches = OrdersPageState::snapshotList(team, u"branches");
@@ -95,15 +83,33 @@ SectionView teamSection(const json::Object &team)
 
     view.rows.reserve(members.size() + branches.size() + invitations.size());
     for (const json::Value &member : members)
-        view.rows.append(memberRow(member, {}));
+        view.rows.append(memberRow(member, tapOf(actions.editTeamMember, member)));
     for (const json::Value &branch : branches)
-        view.rows.append(branchRow(branch, {}));
+        view.rows.append(branchRow(branch, tapOf(actions.editLocation, branch)));
     for (const json::Value &invitation : invitations)
         view.rows.append(invitationRow(invitation));
 
-    view.actions = {{QStringLiteral("Пригласить сотрудника"), QStringLiteral("addPerson"), {}},
-                    {QStringLiteral("Добавить филиал"), QStringLiteral("addBusiness"), {}}};
+    view.actions = {
+        {QStringLiteral("Пригласить сотрудника"), QStringLiteral("addPerson"), actions.inviteMember},
+        {QStringLiteral("Добавить филиал"), QStringLiteral("addBusiness"), actions.addLocation}};
     return view;
+}
+
+std::optional<QString> editableId(const json::Value &entry)
+{
+    const json::Value &id = entry.toObject().get(u"id");
+    if (!id.isString() || id.toStringView().isEmpty())
+        return std::nullopt;
+    return id.toString();
+}
+
+bool canChangeAccess(const json::Object &team, const json::Object &member)
+{
+    // Trimmed, as the row reads it: whoever is shown as the owner is treated as the owner.
+    if (text(member, u"role", QString()) == u"owner")
+        return false;
+    const json::Value &actorId = team.get(u"actor").toObject().get(u"memberId");
+    return actorId.isNull() || actorId != member.get(u"id");
 }
 
 } // namespace team

@@ -1,27 +1,45 @@
 #pragma once
 
-// The section "Команда и филиалы": the team object loaded beside the workspace.
+// The section "Команда и филиалы": the team object loaded beside the workspace, not part of the
+// snapshot. Every change is one server call followed by a fresh load of the team.
 
 #include "features/workspace/section_overview.h"
 #include "json.h"
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace team {
 
 inline const QString sectionTitle = QStringLiteral("Команда и филиалы");
-
-// The label of a role key; any other key as it is.
-QString roleLabel(QStringView role);
 
 // Entries that are not objects read as empty objects, so every text falls back.
 OverviewRow memberRow(const json::Value &member, std::function<void()> onTap);
 OverviewRow branchRow(const json::Value &branch, std::function<void()> onTap);
 OverviewRow invitationRow(const json::Value &invitation);
 
+// What the section's actions and rows run; an empty one leaves its button disabled or its rows
+// without a tap.
+struct TeamActions {
+    std::function<void()> inviteMember;
+    std::function<void()> addLocation;
+    std::function<void(json::Value)> editTeamMember;
+    std::function<void(json::Value)> editLocation;
+};
+
 // Metrics "Сотрудников", "Филиалов", "Приглашений"; the members, then the branches, then the
-// invitations; the two actions. The member and branch editors, the invitation and the new branch
-// arrive with their handlers: until then no row is tappable and the actions are disabled.
-SectionView teamSection(const json::Object &team);
+// invitations, each in the server's order; the actions "Пригласить сотрудника" and "Добавить
+// филиал". A member or branch that is an object opens its editor; invitations never do.
+SectionView teamSection(const json::Object &team, const TeamActions &actions = {});
+
+// The "id" of a member or branch when it is a text with something in it: only such an entry can
+// be edited.
+std::optional<QString> editableId(const json::Value &entry);
+
+// Whether the member dialog offers the role and the access switch: not for the owner, and not
+// for the signed-in user's own membership (the "memberId" of the team's "actor").
+bool canChangeAccess(const json::Object &team, const json::Object &member);
 
 } // namespace team

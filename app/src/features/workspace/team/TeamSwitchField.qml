@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora
+
+// A switch with its title and, when given, a second line under it, the whole line clickable; Space toggles it
+// from the keyboard.
+Control {
+    id: control
+
+    property alias checked: toggle.checked
+    property string title
+    property string subtitle
+
+    implicitWidth: 320
+    implicitHeight: Math.max(48, texts.implicitHeight + 8)
+    focusPolicy: Qt.NoFocus
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.checked: toggle.checked
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {
+            toggle.toggle();
+            toggle.forceActiveFocus(Qt.MouseFocusReason);
+        }
+    }
+
+    ColumnLayout {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: toggle.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Label {
+            objectName: "switchTitle"
+            Layout.fillWidth: true
+            text: control.title
+            font.family: CrmTheme.fontFamily
+            font.pixelSize: 15
+            color: CrmTheme.onSurface
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "switchSubtitle"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: control.subtitle
+            font.family: CrmTheme.fontFamily
+            font.pixelSize: 13
+            color: CrmTheme.onSurfaceVariant
+            elide: Text.ElideRight
+        }
+    }
+
+    Switch {
+        id: toggle
+        objectName: "switchToggle"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: control.title
+    }
+}
