@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <exception>
+#include <functional>
 
 UpdateDialogState::UpdateDialogState(UpdateService *service, AppRelease release, QObject *parent)
     : QObject(parent)
@@ -78,10 +79,13 @@ QCoro::Task<> UpdateDialogState::runInstall(QPointer<UpdateDialogState> self, QP
     try {
         if (!service)
             throw std::runtime_error("The update service is gone");
-        co_await service->downloadAndOpen(release, [self](qint64 received) {
+        // Named, not a temporary: GCC 12 frees a temporary std::function argument of a co_awaited
+        // call too early and corrupts the heap.
+        const std::function<void(qint64)> onProgress = [self](qint64 received) {
             if (self)
                 self->setProgress(received);
-        });
+        };
+        co_await service->downloadAndOpen(release, onProgress);
     } catch (const UpdateException &error) {
         failure = error.message();
     } catch (const std::exception &error) {
