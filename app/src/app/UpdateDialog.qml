@@ -14,6 +14,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The theme's scrim, as behind every other dialog, not the style's light veil.
+    Overlay.modal: CrmScrim {}
     closePolicy: dialog.offer.mandatory ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 28
     topPadding: 26
