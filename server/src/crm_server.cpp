@@ -4,14 +4,13 @@
 #include "api_error.h"
 #include "booking.h"
 #include "database.h"
+#include "http_front.h"
 #include "log.h"
 #include "password_reset.h"
 #include "team.h"
 #include "update_publisher.h"
 #include "validation.h"
 #include "workspace_store.h"
-
-#include <httplib.h>
 
 #include <QDir>
 
@@ -28,8 +27,8 @@ namespace crmserver {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using http::Request;
+using http::Response;
 
 constexpr std::size_t smallBodyLimit = 64 * 1024;
 constexpr std::size_t envelopeAllowance = 64 * 1024; // the PUT body around the snapshot
@@ -69,10 +68,16 @@ QString defaultMessage(int status)
         return QStringLiteral("Не найдено");
     case 405:
         return QStringLiteral("Метод не поддерживается");
+    case 411:
+        return QStringLiteral("Некорректный запрос: укажите длину тела запроса");
     case 413:
         return QStringLiteral("Слишком большой запрос");
     case 414:
         return QStringLiteral("Слишком длинный адрес запроса");
+    case 415:
+        return QStringLiteral("Некорректный запрос: данные принимаются только в формате JSON");
+    case 431:
+        return QStringLiteral("Слишком большие заголовки запроса");
     case 429:
         return QStringLiteral("Слишком много запросов. Попробуйте позже");
     default:
@@ -121,6 +126,17 @@ QString formField(const std::string &body, const QByteArray &name)
     return {};
 }
 
+// The media type, whatever its parameters: "application/json; charset=utf-8" is JSON too.
+bool isJson(const std::string &contentType)
+{
+    std::string type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return type == "application/json";
+}
+
 void sendPage(Response &res, const HtmlPage &page)
 {
     res.status = page.status;
@@ -161,8 +177,8 @@ struct CrmServer::Private {
 
     void routes();
     template<typename Handler>
-    httplib::Server::Handler guarded(Handler handler);
-    httplib::Server::HandlerResponse screen(const Request &req, Response &res);
+    http::Handler guarded(Handler handler);
+    http::HandlerResponse screen(const Request &req, Response &res);
     void signedIn(Response &res, int status, const Session &session);
 
     ServerOptions options;
@@ -173,13 +189,13 @@ struct CrmServer::Private {
     Booking booking;
     PasswordResets resets;
     std::unique_ptr<UpdatePublisher> updates; // absent: nothing is published, both paths answer 404
-    httplib::Server http;
+    http::Server http;
     std::atomic<int> port{0};
     bool bound = false;
 };
 
 template<typename Handler>
-httplib::Server::Handler CrmServer::Private::guarded(Handler handler)
+http::Handler CrmServer::Private::guarded(Handler handler)
 {
     return [handler](const Request &req, Response &res) {
         try {
@@ -194,16 +210,16 @@ httplib::Server::Handler CrmServer::Private::guarded(Handler handler)
 }
 
 // Runs before any body is read, so an oversized or unbounded body is refused unread.
-httplib::Server::HandlerResponse CrmServer::Private::screen(const Request &req, Response &res)
+http::HandlerResponse CrmServer::Private::screen(const Request &req, Response &res)
 {
     const bool carriesBody =
         req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
     if (!carriesBody)
-        return httplib::Server::HandlerResponse::Unhandled;
+        return http::HandlerResponse::Unhandled;
     auto refuse = [&](int status, const QString &message) {
         sendError(res, status, message);
         res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
+        return http::HandlerResponse::Handled;
     };
     if (req.has_header("Transfer-Encoding"))
         return refuse(411, QStringLiteral("Некорректный запрос: укажите длину тела запроса"));
@@ -216,7 +232,7 @@ httplib::Server::HandlerResponse CrmServer::Private::screen(const Request &req, 
         if (req.path == "/api/v1/auth/sign-out") {
             accounts.signOut(sessionToken(req));
             sendJson(res, 200, json::Object{{u"ok", true}});
-            return httplib::Server::HandlerResponse::Handled;
+            return http::HandlerResponse::Handled;
         }
         return refuse(411, QStringLiteral("Некорректный запрос: укажите длину тела запроса"));
     }
@@ -233,7 +249,20 @@ httplib::Server::HandlerResponse CrmServer::Private::screen(const Request &req, 
     } else if (length > smallBodyLimit) {
         return refuse(413, defaultMessage(413));
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    // Only the app's own encoding is taken: a form or text posted across sites is not JSON here.
+    if (length > 0 && req.path.rfind("/api/", 0) == 0 && !isJson(req.get_header_value("Content-Type")))
+        return refuse(415, defaultMessage(415));
+    if (req.method == "PUT" && req.path == "/api/v1/workspace") {
+        // Only a signed-in member's snapshot is read into memory; anyone else's is dropped unread
+        // as it arrives and answered after it, so the app still gets the message.
+        try {
+            accounts.actorForToken(sessionToken(req));
+        } catch (const ApiError &error) {
+            sendError(res, error.status(), error.message());
+            return http::HandlerResponse::Handled;
+        }
+    }
+    return http::HandlerResponse::Unhandled;
 }
 
 void CrmServer::Private::signedIn(Response &res, int status, const Session &session)
@@ -304,7 +333,7 @@ void CrmServer::Private::routes()
     // dropped, so nobody else makes the server hold megabytes, and every refusal reaches the app
     // as an answer rather than a connection closed on a half-sent body.
     http.Put("/api/v1/workspace",
-             [this](const Request &req, Response &res, const httplib::ContentReader &content) {
+             [this](const Request &req, Response &res, const http::ContentReader &content) {
                  std::optional<Actor> actor;
                  std::optional<ApiError> refusal;
                  try {
@@ -377,7 +406,7 @@ void CrmServer::Private::routes()
             res.set_header("Cache-Control", "no-store");
             sendJson(res, 200, answer.body);
         });
-        // httplib has decoded the path: a name holding "/" never matches, and only files that
+        // The front has decoded the path: a name holding "/" never matches, and only files that
         // releases.json names are served.
         http.Get(R"(/api/v1/updates/files/([^/]+))", [this, match](const Request &req, Response &res) {
             const std::optional<QString> path = updates->publishedFile(match(req, 1));
@@ -395,7 +424,7 @@ void CrmServer::Private::routes()
             });
             // Streamed from the file in pieces; the length is the file's at opening.
             res.set_content_provider(std::size_t(info.st_size), "application/octet-stream",
-                                     [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                     [file](std::size_t offset, std::size_t length, http::DataSink &sink) {
                                          char buffer[256 * 1024];
                                          const ssize_t read = ::pread(
                                              *file, buffer, std::min(length, sizeof buffer), off_t(offset));
@@ -418,12 +447,10 @@ void CrmServer::Private::routes()
 CrmServer::CrmServer(const ServerOptions &options)
     : d(std::make_unique<Private>(options))
 {
-    // Keep-alive connections hold a worker each, so the pool is larger than the core count.
-    d->http.new_task_queue = [] {
-        return new httplib::ThreadPool(32);
-    };
-    d->http.set_keep_alive_max_count(1000);
-    d->http.set_payload_max_length(largestWorkspaceBody(options));
+    http::FrontLimits limits;
+    limits.bodyBytes = largestWorkspaceBody(options);
+    d->http.set_limits(limits);
+    d->http.set_trusted_proxy(options.trustedProxy.toStdString());
     d->http.set_pre_routing_handler(
         [this](const Request &req, Response &res) { return d->screen(req, res); });
     d->http.set_error_handler([](const Request &, Response &res) {
@@ -459,15 +486,9 @@ CrmServer::~CrmServer()
 
 bool CrmServer::bind()
 {
-    const std::string host = d->options.host.toStdString();
-    if (d->options.port == 0) {
-        const int port = d->http.bind_to_any_port(host);
-        d->bound = port > 0;
-        d->port = port;
-    } else {
-        d->bound = d->http.bind_to_port(host, d->options.port);
-        d->port = d->options.port;
-    }
+    const int port = d->http.bind(d->options.host.toStdString(), d->options.port);
+    d->bound = port > 0;
+    d->port = port;
     d->resets.setLinkBase(d->linkBase());
     return d->bound;
 }
@@ -480,7 +501,7 @@ int CrmServer::port() const
 void CrmServer::run()
 {
     if (d->bound)
-        d->http.listen_after_bind();
+        d->http.run();
 }
 
 void CrmServer::stop()

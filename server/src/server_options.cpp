@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <arpa/inet.h>
+
 namespace crmserver {
 
 QString defaultDataDir()
@@ -11,11 +13,23 @@ QString defaultDataDir()
         .filePath(QStringLiteral("crm_server"));
 }
 
+namespace {
+
+bool isIpAddress(const QString &text)
+{
+    const QByteArray latin = text.toLatin1();
+    unsigned char address[16];
+    return inet_pton(AF_INET, latin.constData(), address) == 1 ||
+           inet_pton(AF_INET6, latin.constData(), address) == 1;
+}
+
+} // namespace
+
 QString helpText()
 {
     return QStringLiteral(
                "Usage: crm_server [--listen HOST:PORT] [--data DIR] [--demo] [--max-snapshot-mb N]\n"
-               "                  [--signing-key FILE --updates DIR]\n"
+               "                  [--trusted-proxy ADDR] [--signing-key FILE --updates DIR]\n"
                "       crm_server keygen FILE\n"
                "\n"
                "The workspace server of CRM Velmora: accounts and sessions, the workspace document,\n"
@@ -28,8 +42,11 @@ QString helpText()
                "  --demo                create once the demo organisation \"Сервис Velmora (демо)\" and "
                "print\n"
                "                        its accounts and passwords (also kept in DIR/demo-accounts.txt)\n"
-               "  --max-snapshot-mb N   largest workspace snapshot accepted, in MiB (default 32);\n"
+               "  --max-snapshot-mb N   largest workspace snapshot accepted, in MiB (default 256);\n"
                "                        a larger one is refused with 413\n"
+               "  --trusted-proxy ADDR  the IP address of a proxy in front of this server: only for\n"
+               "                        connections from it is the client's address taken from the\n"
+               "                        last entry of X-Forwarded-For (rate limits, log)\n"
                "  --signing-key FILE    the update-signing key made by \"crm_server keygen\"; with\n"
                "  --updates DIR         publishes the releases that DIR/releases.json lists (files in\n"
                "                        DIR) as a signed manifest at /api/v1/updates/manifest.json and\n"
@@ -88,6 +105,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             if (!ok || megabytes < 1 || megabytes > 1024)
                 return failure(QStringLiteral("--max-snapshot-mb needs a whole number from 1 to 1024"));
             options.snapshotLimitBytes = std::int64_t(megabytes) * 1024 * 1024;
+        } else if (argument == u"--trusted-proxy") {
+            const auto text = value();
+            if (!text || !isIpAddress(*text))
+                return failure(QStringLiteral("--trusted-proxy needs an IP address, for example 127.0.0.1"));
+            options.trustedProxy = *text;
         } else if (argument == u"--signing-key" || argument == u"--updates") {
             const auto text = value();
             if (!text || text->isEmpty())

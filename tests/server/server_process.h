@@ -22,6 +22,7 @@ public:
     void kill();
 
     int port() const { return m_port; }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString dataDir() const { return m_dataDir.path(); }
     // Everything printed to standard output since the last start.
