@@ -1,9 +1,18 @@
-// Load on the real crm_server program: N clients on loopback (16 by default), each loading the
-// workspace and saving it back, again and again for S seconds (30 by default), on a workspace
-// of 1,000 orders. Prints requests per second and latencies, and checks what optimistic
-// versioning promises: acknowledged versions strictly increase, none is acknowledged twice, and
-// none is lost (every load shows exactly the snapshot acknowledged under its version, and the
-// last acknowledged save is what remains).
+// Load on the real crm_server program, in two parts.
+//
+// Answers: a workspace of 1,000, 10,000 and 100,000 orders (--answer-orders) loaded alone, timed
+// to the first byte and to the whole answer: without compression, with the app's
+// Accept-Encoding from this machine, the same as a remote client behind a trusted proxy (where
+// the server compresses), and beside curl's plain transfer of the same answer.
+//
+// Load: N clients on loopback (16 by default), each loading the workspace and saving it back,
+// again and again for S seconds (30 by default), on a workspace of 1,000 orders. Prints
+// requests per second and latencies, and checks what optimistic versioning promises:
+// acknowledged versions strictly increase, none is acknowledged twice, and none is lost (every
+// load shows exactly the snapshot acknowledged under its version, and the last acknowledged save
+// is what remains).
+//
+// --server PATH runs another build of crm_server (an older one, for figures before a change).
 
 #include "demo_data.h"
 #include "json.h"
@@ -19,11 +28,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +102,219 @@ std::string signIn(httplib::Client &client, const char *email, const char *passw
     return cookie.substr(0, cookie.find(';'));
 }
 
+struct Started {
+    int port = 0;
+    std::unique_ptr<QProcess> process;
+};
+
+Started startServer(const QString &program, const QString &dataDir, const QStringList &extra)
+{
+    Started started;
+    started.process = std::make_unique<QProcess>();
+    QProcess &server = *started.process;
+    server.setStandardErrorFile(dataDir + QStringLiteral(".log"));
+    server.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                      QStringLiteral("--data"), dataDir} +
+                              extra);
+    QByteArray output;
+    const QDeadlineTimer startDeadline(60000);
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    while (!started.port && !startDeadline.hasExpired() && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(100);
+        output += server.readAllStandardOutput();
+        const auto match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch())
+            started.port = match.captured(1).toInt();
+    }
+    return started;
+}
+
+struct Timing {
+    double firstByteMs = -1;
+    double wholeMs = -1;
+    std::size_t bytes = 0; // the body as sent
+    int status = 0;
+};
+
+// One request on a new connection, timed from sending it to its first byte and to the end of
+// the body that Content-Length announced.
+Timing timedExchange(int port, const std::string &request, int timeoutSeconds)
+{
+    Timing timing;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return timing;
+    }
+    const auto started = Clock::now();
+    auto millis = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    };
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
+        ::close(fd);
+        return timing;
+    }
+    std::string head;
+    std::size_t expected = std::string::npos;
+    std::size_t body = 0;
+    std::vector<char> buffer(1 << 20);
+    while (millis() < timeoutSeconds * 1000.0) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 200) <= 0)
+            continue;
+        const ssize_t read = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (read <= 0)
+            break;
+        if (timing.firstByteMs < 0)
+            timing.firstByteMs = millis();
+        if (expected == std::string::npos) {
+            head.append(buffer.data(), std::size_t(read));
+            const std::size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos)
+                continue;
+            timing.status = std::atoi(head.c_str() + 9);
+            std::string lower = head.substr(0, end);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            const std::size_t length = lower.find("content-length:");
+            expected =
+                length == std::string::npos ? 0 : std::strtoull(lower.c_str() + length + 15, nullptr, 10);
+            body = head.size() - end - 4;
+        } else {
+            body += std::size_t(read);
+        }
+        if (body >= expected) {
+            timing.wholeMs = millis();
+            timing.bytes = body;
+            break;
+        }
+    }
+    ::close(fd);
+    return timing;
+}
+
+// curl's own figures for a plain transfer of the same answer.
+Timing curlExchange(int port, const std::string &cookie)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-H"),
+                QString::fromStdString("Cookie: " + cookie), QStringLiteral("-H"),
+                QStringLiteral("Accept: application/json"), QStringLiteral("-w"),
+                QStringLiteral("%{http_code} %{time_starttransfer} %{time_total} %{size_download}"),
+                QStringLiteral("http://127.0.0.1:%1/api/v1/workspace").arg(port)});
+    Timing timing;
+    if (!curl.waitForFinished(600000))
+        return timing;
+    const QList<QByteArray> fields = curl.readAllStandardOutput().split(' ');
+    if (fields.size() == 4) {
+        timing.status = fields[0].toInt();
+        timing.firstByteMs = fields[1].toDouble() * 1000;
+        timing.wholeMs = fields[2].toDouble() * 1000;
+        timing.bytes = std::size_t(fields[3].toULongLong());
+    }
+    return timing;
+}
+
+// The median of up to three runs; one when a run is slow.
+Timing medianOf(const std::function<Timing()> &run)
+{
+    std::vector<Timing> runs{run()};
+    while (runs.size() < 3 && runs.back().wholeMs >= 0 && runs.back().wholeMs < 5000)
+        runs.push_back(run());
+    std::sort(runs.begin(), runs.end(),
+              [](const Timing &a, const Timing &b) { return a.wholeMs < b.wholeMs; });
+    return runs[runs.size() / 2];
+}
+
+QString shown(const Timing &timing)
+{
+    if (timing.wholeMs < 0)
+        return QStringLiteral("no answer");
+    return QStringLiteral("%1 / %2 (%3 MB)")
+        .arg(timing.firstByteMs, 0, 'f', 1)
+        .arg(timing.wholeMs, 0, 'f', 1)
+        .arg(double(timing.bytes) / (1024 * 1024), 0, 'f', 2);
+}
+
+int measureAnswers(const QString &program, const QList<int> &sizes, int timeoutSeconds)
+{
+    QProcess help;
+    help.start(program, {QStringLiteral("--help")});
+    help.waitForFinished(30000);
+    const bool proxied = help.readAllStandardOutput().contains("--trusted-proxy");
+    QTemporaryDir data;
+    QStringList extra{QStringLiteral("--max-snapshot-mb"), QStringLiteral("256")};
+    if (proxied)
+        extra << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
+    Started server = startServer(program, data.filePath(QStringLiteral("answers")), extra);
+    if (!server.port) {
+        std::fprintf(stderr, "crm_server did not start\n");
+        return 2;
+    }
+    std::printf(
+        "workspace answers: ms to the first byte / to the whole answer (size sent), median of up to 3\n");
+    std::printf("%8s  %-28s  %-28s  %-28s  %-28s\n", "orders", "plain", "app's encodings, local",
+                "app's encodings, remote", "curl, plain");
+    int failures = 0;
+    for (int orders : sizes) {
+        httplib::Client setup("127.0.0.1", server.port);
+        setup.set_read_timeout(600, 0);
+        setup.set_write_timeout(600, 0);
+        const std::string email = "answers" + std::to_string(orders) + "@example.ru";
+        const auto signedUp = setup.Post("/api/v1/auth/sign-up", httplib::Headers{},
+                                         "{\"name\":\"Ответы\",\"email\":\"" + email +
+                                             "\",\"password\":\"answer test password\"}",
+                                         "application/json");
+        if (!signedUp || signedUp->status != 201) {
+            std::fprintf(stderr, "sign-up failed\n");
+            return 2;
+        }
+        const std::string setCookie = signedUp->get_header_value("Set-Cookie");
+        const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+        const json::Object snapshot = crmserver::demoSnapshot(orders, QDateTime::currentDateTimeUtc(), 42);
+        const QByteArray body = "{\"snapshot\":" + json::serialize(snapshot) + ",\"version\":1}";
+        const auto saved = setup.Put("/api/v1/workspace", httplib::Headers{{"Cookie", cookie}},
+                                     body.toStdString(), "application/json");
+        if (!saved || saved->status != 200) {
+            std::fprintf(stderr, "saving %d orders failed\n", orders);
+            return 2;
+        }
+        const std::string request = "GET /api/v1/workspace HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
+                                    "\r\nAccept: application/json\r\nConnection: close\r\n";
+        const std::string appEncodings = "Accept-Encoding: gzip, deflate, br\r\n";
+        const Timing plain =
+            medianOf([&] { return timedExchange(server.port, request + "\r\n", timeoutSeconds); });
+        const Timing local = medianOf(
+            [&] { return timedExchange(server.port, request + appEncodings + "\r\n", timeoutSeconds); });
+        const Timing remote = proxied ? medianOf([&] {
+            return timedExchange(server.port, request + appEncodings + "X-Forwarded-For: 192.0.2.10\r\n\r\n",
+                                 timeoutSeconds);
+        })
+                                      : Timing{};
+        const Timing curl = medianOf([&] { return curlExchange(server.port, cookie); });
+        std::printf("%8d  %-28s  %-28s  %-28s  %-28s\n", orders, qPrintable(shown(plain)),
+                    qPrintable(shown(local)),
+                    qPrintable(proxied ? shown(remote) : QStringLiteral("(no such setting)")),
+                    qPrintable(shown(curl)));
+        for (const Timing *timing : {&plain, &local})
+            failures += timing->status != 200;
+        if (curl.wholeMs > 0)
+            std::printf("%8s  whole answer against curl's: plain %.2fx, local %.2fx, remote %.2fx\n", "",
+                        plain.wholeMs / curl.wholeMs, local.wholeMs / curl.wholeMs,
+                        proxied ? remote.wholeMs / curl.wholeMs : 0.0);
+        std::fflush(stdout);
+    }
+    server.process->terminate();
+    server.process->waitForFinished(30000);
+    return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,6 +323,9 @@ int main(int argc, char **argv)
     int clients = 16;
     int seconds = 30;
     int orders = 1000;
+    QString program = QStringLiteral(CRM_SERVER_PATH);
+    QList<int> answerSizes{1000, 10000, 100000};
+    int answerTimeout = 600;
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == u"--clients")
@@ -100,25 +334,26 @@ int main(int argc, char **argv)
             seconds = arguments[i + 1].toInt();
         else if (arguments[i] == u"--orders")
             orders = arguments[i + 1].toInt();
+        else if (arguments[i] == u"--server")
+            program = arguments[i + 1];
+        else if (arguments[i] == u"--answer-timeout")
+            answerTimeout = arguments[i + 1].toInt();
+        else if (arguments[i] == u"--answer-orders") {
+            answerSizes.clear();
+            for (const QString &size : arguments[i + 1].split(u',', Qt::SkipEmptyParts))
+                answerSizes << size.toInt();
+        }
     }
 
+    std::signal(SIGPIPE, SIG_IGN);
+    const int answers = answerSizes.isEmpty() ? 0 : measureAnswers(program, answerSizes, answerTimeout);
+    if (seconds <= 0)
+        return answers;
+
     QTemporaryDir data;
-    QProcess server;
-    server.setStandardErrorFile(data.filePath(QStringLiteral("crm_server.log")));
-    server.start(QStringLiteral(CRM_SERVER_PATH),
-                 {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"),
-                  data.filePath(QStringLiteral("server"))});
-    int port = 0;
-    QByteArray output;
-    const QDeadlineTimer startDeadline(60000);
-    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
-    while (!port && !startDeadline.hasExpired() && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(100);
-        output += server.readAllStandardOutput();
-        const auto match = listening.match(QString::fromUtf8(output));
-        if (match.hasMatch())
-            port = match.captured(1).toInt();
-    }
+    Started launched = startServer(program, data.filePath(QStringLiteral("server")), {});
+    QProcess &server = *launched.process;
+    const int port = launched.port;
     if (!port) {
         std::fprintf(stderr, "crm_server did not start\n");
         return 2;
@@ -293,5 +528,5 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("checks:     acknowledged versions strictly increasing and unique, none lost: passed\n");
-    return 0;
+    return answers;
 }

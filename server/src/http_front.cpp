@@ -4,7 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -19,7 +19,9 @@
 #include <array>
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -235,15 +237,20 @@ bool asksToClose(const Response &response)
     return it != response.headers.end() && iequals(it->second, "close");
 }
 
-constexpr std::size_t bigExchange = 1024 * 1024; // after one, freed memory goes back to the system
+// After one, freed memory goes back to the system. Trimming walks every arena under its lock,
+// so it is kept for big exchanges and done at most once a second.
+constexpr std::size_t bigExchange = 8 * 1024 * 1024;
+constexpr auto trimInterval = std::chrono::seconds(1);
 
 } // namespace
 
 struct Server::Private {
-    asio::io_context io; // workers post to it: the default, locking one
+    // First, so it outlives the connections that the I/O context destroys with itself.
+    std::atomic<std::size_t> connections = 0;
+    asio::io_context io;
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptPause{io};
-    std::optional<asio::thread_pool> workers;
+    std::vector<std::thread> threads; // besides the one that called run()
     std::vector<Route> routes;
     FrontLimits limits;
     std::optional<asio::ip::address> trustedProxy;
@@ -251,29 +258,37 @@ struct Server::Private {
     Handler errorHandler;
     std::function<void(const Request &, Response &, std::exception_ptr)> exceptionHandler;
     std::function<void(const Request &, const Response &)> logger;
-    std::atomic<std::size_t> connections = 0;
     std::size_t connectionCap = 1000;
-    std::atomic<bool> trimQueued = false;
+    std::mutex trimMutex;
+    asio::steady_timer trimTimer{io};
+    bool trimPending = false;
+    std::chrono::steady_clock::time_point lastTrim;
 
     ~Private()
     {
         io.stop();
-        if (workers) {
-            workers->stop();
-            workers->join();
-        }
+        for (std::thread &thread : threads)
+            thread.join();
     }
 
     void accept();
     void route(Request &request, Response &response);
     void finish(const Request &request, Response &response, bool compress);
+    // One trim at a time, at most one a second, none skipped.
     void trimSoon()
     {
-        if (!trimQueued.exchange(true))
-            asio::post(*workers, [this] {
-                trimQueued = false;
+        std::lock_guard lock(trimMutex);
+        if (trimPending)
+            return;
+        trimPending = true;
+        trimTimer.expires_at(std::max(std::chrono::steady_clock::now(), lastTrim + trimInterval));
+        trimTimer.async_wait([this](boost::system::error_code ec) {
+            if (!ec)
                 ::malloc_trim(0);
-            });
+            std::lock_guard lock(trimMutex);
+            lastTrim = std::chrono::steady_clock::now();
+            trimPending = false;
+        });
     }
 };
 
@@ -307,7 +322,7 @@ private:
         if (m_buffer.size() > 0)
             return readHead();
         m_stream.expires_after(std::chrono::seconds(seconds));
-        m_stream.async_read_some(m_buffer.prepare(4096),
+        m_stream.async_read_some(m_buffer.prepare(1024),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t read) {
                                      if (ec)
                                          return self->close();
@@ -361,10 +376,12 @@ private:
         m_bodyLength = m_parser->content_length().value_or(0);
         if (m_bodyLength > 0 && carriesNoBody(request.method))
             return refuse(400);
-        asio::post(*m_server->workers, [self = shared_from_this()] { self->screen(); });
+        screen();
     }
 
-    // On a worker: the server's own checks of the head, then the route when there is no body.
+    // The server's own checks of the head, then the route when there is no body. Handlers run
+    // on the thread that read the request: handing them to other threads cost a third of the
+    // load rate on a busy machine.
     void screen()
     {
         m_response = std::make_shared<Response>();
@@ -382,7 +399,7 @@ private:
                 m_server->finish(*m_request, *m_response, false);
                 m_bodyUnread = m_bodyLength;
                 m_closeAfter = asksToClose(*m_response);
-                return onIo(&Connection::answer);
+                return answer();
             }
         }
         if (m_bodyLength == 0)
@@ -393,21 +410,16 @@ private:
             m_response->status = 413;
             m_server->finish(*m_request, *m_response, false);
             m_closeAfter = true;
-            return onIo(&Connection::answer);
+            return answer();
         }
-        onIo(&Connection::readBody);
-    }
-
-    void onIo(void (Connection::*step)())
-    {
-        asio::post(m_server->io, [self = shared_from_this(), step] { ((*self).*step)(); });
+        readBody();
     }
 
     void routeAndAnswer()
     {
         m_server->route(*m_request, *m_response);
         m_server->finish(*m_request, *m_response, acceptsGzip(*m_request) && !clientIsLocal());
-        onIo(&Connection::answer);
+        answer();
     }
 
     void readBody()
@@ -435,7 +447,7 @@ private:
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
                              if (ec)
                                  return self->close();
-                             asio::post(*self->m_server->workers, [self] { self->routeAndAnswer(); });
+                             self->routeAndAnswer();
                          });
     }
 
@@ -462,6 +474,7 @@ private:
 
     void drainBody()
     {
+        m_scratch.resize(16 * 1024);
         m_stream.async_read_some(
             asio::buffer(m_scratch.data(), std::min<std::size_t>(m_scratch.size(), m_bodyUnread)),
             [self = shared_from_this()](beast::error_code ec, std::size_t read) {
@@ -564,10 +577,8 @@ private:
         }
         m_closeAfter = true;
         m_bodyUnread = 0;
-        asio::post(*m_server->workers, [self = shared_from_this()] {
-            self->m_server->finish(*self->m_request, *self->m_response, false);
-            self->onIo(&Connection::writeAnswer);
-        });
+        m_server->finish(*m_request, *m_response, false);
+        writeAnswer();
     }
 
     // Stops sending, then reads and drops whatever the client still sends for a moment, so the
@@ -582,6 +593,7 @@ private:
 
     void drainUntilClosed()
     {
+        m_scratch.resize(16 * 1024);
         m_stream.async_read_some(asio::buffer(m_scratch),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                      if (ec)
@@ -640,14 +652,15 @@ private:
     bool m_closeAfter = false;
     std::string m_head;
     std::string m_chunk;
-    std::array<char, 16 * 1024> m_scratch{};
+    std::vector<char> m_scratch; // for dropping what is not read, made when first needed
 };
 
 } // namespace
 
 void Server::Private::accept()
 {
-    acceptor.async_accept(io, [this](boost::system::error_code ec, tcp::socket socket) {
+    // Each connection on a strand of its own: its reads, writes and deadlines never run at once.
+    acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open())
             return;
         if (ec) {
@@ -812,10 +825,13 @@ void Server::run()
 {
     if (!d->acceptor.is_open())
         return;
-    if (!d->workers)
-        d->workers.emplace(std::size_t(std::max(1, d->limits.workers)));
     d->accept();
+    for (int i = 1; i < std::max(1, d->limits.workers); ++i)
+        d->threads.emplace_back([this] { d->io.run(); });
     d->io.run();
+    for (std::thread &thread : d->threads)
+        thread.join();
+    d->threads.clear();
 }
 
 void Server::stop()

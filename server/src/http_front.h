@@ -8,11 +8,11 @@
 #include <regex>
 #include <string>
 
-// The HTTP front of crm_server: connections are read and written asynchronously on one I/O
-// thread, so an idle or dribbling client costs a socket and a few kilobytes, never a thread.
-// Only complete requests reach the small worker pool that runs the route handlers. The request
-// and response types give the handlers the few members they use, in the shape they had under
-// the blocking server this front replaced.
+// The HTTP front of crm_server: every connection is read and written asynchronously, so an idle
+// or dribbling client costs a socket and a few kilobytes, never a thread. A small pool of threads
+// runs the I/O and, once a request is complete, its route handler. The request and response
+// types give the handlers the few members they use, in the shape they had under the blocking
+// server this front replaced.
 namespace crmserver::http {
 
 struct CaseInsensitiveLess {
@@ -85,7 +85,7 @@ struct FrontLimits {
     int headSeconds = 10;              // from the first byte of a request to the end of its head
     int idleSeconds = 60;              // a kept-alive connection waiting for its next request
     int bodySeconds = 30;              // plus a second for every 256 KiB announced
-    int workers = 16;
+    int workers = 16;                  // threads for I/O and handlers
     int listenBacklog = 4096;
     std::size_t compressFromBytes = 4096; // smaller answers go as they are
 };

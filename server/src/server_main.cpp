@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -55,6 +56,12 @@ int runServer(int argc, char **argv)
         return parsed.exitCode;
     }
     const ServerOptions &options = *parsed.options;
+
+    // Big buffers (request bodies, snapshots, answers) are mapped apart and unmapped when freed,
+    // and a thread's arena gives back a free top over 8 MiB. Left to adapt, glibc raises both
+    // thresholds after the first big free, and every worker's arena then keeps tens of MB.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 
     // Everything this process creates (database, demo passwords) is for its owner only.
     ::umask(077);

@@ -261,6 +261,35 @@ private slots:
         QCOMPARE(m_owner->get(u"/api/v1/workspace"_s).status, 200);
     }
 
+    void bigExchangesGiveMemoryBack()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        TestClient owner(server.port());
+        QCOMPARE(owner.signUp(u"big@example.ru"_s, u"Сервис"_s, password).status, 201);
+        QCOMPARE(owner.get(u"/api/v1/workspace"_s).status, 200);
+        const qint64 before = residentKilobytes(server.pid());
+        // About 27 MB of JSON, saved and loaded back a few times.
+        const json::Object snapshot = crmserver::demoSnapshot(25000, QDateTime::currentDateTimeUtc(), 9);
+        for (int version = 1; version <= 3; ++version) {
+            QCOMPARE(owner
+                         .send("PUT", u"/api/v1/workspace"_s,
+                               json::Object{{u"snapshot", snapshot}, {u"version", version}})
+                         .status,
+                     200);
+            QCOMPARE(owner.get(u"/api/v1/workspace"_s).status, 200);
+        }
+        // The memory goes back as it is freed, or within a second or so after the answer.
+        qint64 growth = 0;
+        for (int wait = 0; wait < 30; ++wait) {
+            growth = residentKilobytes(server.pid()) - before;
+            if (growth < 64 * 1024)
+                break;
+            QThread::msleep(100);
+        }
+        QVERIFY2(growth < 64 * 1024, qPrintable(u"the server kept %1 KB"_s.arg(growth)));
+    }
+
     void bodiesNeverRunAsRequests_data()
     {
         // Each request hides a sign-up in a place a request body would be, or would be if a
