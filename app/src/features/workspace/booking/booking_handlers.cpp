@@ -4,6 +4,7 @@
 #include "booking_section.h"
 #include "booking_settings.h"
 #include "booking_settings_dialog_state.h"
+#include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 
 #include <exception>
@@ -117,21 +118,21 @@ QCoro::Task<> BookingHandlers::editBookingSettings()
 
 void BookingHandlers::startMarkAppointmentsRead()
 {
-    markAppointmentsRead();
+    runDetached(markAppointmentsRead(), "markAppointmentsRead");
 }
 
 void BookingHandlers::startChangeAppointment(const json::Value &request)
 {
-    changeAppointment(request);
+    runDetached(changeAppointment(request), "changeAppointment");
 }
 
 void BookingHandlers::startChangeAppointmentAt(int index)
 {
     if (m_page && index >= 0 && index < m_page->appointments().size())
-        changeAppointment(m_page->appointments()[index]);
+        runDetached(changeAppointment(m_page->appointments()[index]), "changeAppointment");
 }
 
 void BookingHandlers::startEditBookingSettings()
 {
-    editBookingSettings();
+    runDetached(editBookingSettings(), "editBookingSettings");
 }

@@ -1,5 +1,6 @@
 #include "order_handlers.h"
 
+#include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 #include "new_order_dialog_state.h"
 #include "order_editor_dialog_state.h"
@@ -157,7 +158,7 @@ QCoro::Task<> OrderHandlers::saveNewOrders(Workspace base, QList<json::Object> r
 
 void OrderHandlers::startCreateOrder()
 {
-    createOrder();
+    runDetached(createOrder(), "createOrder");
 }
 
 void OrderHandlers::startOpenOrder(int row)
@@ -238,10 +239,10 @@ QCoro::Task<> OrderHandlers::importOrders()
 
 void OrderHandlers::startImportOrders()
 {
-    importOrders();
+    runDetached(importOrders(), "importOrders");
 }
 
 void OrderHandlers::startExportOrders()
 {
-    exportOrders();
+    runDetached(exportOrders(), "exportOrders");
 }

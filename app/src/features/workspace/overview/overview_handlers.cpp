@@ -1,5 +1,6 @@
 #include "overview_handlers.h"
 
+#include "core/tasks/detached.h"
 #include "organization_profile.h"
 
 #include <optional>
@@ -34,5 +35,5 @@ QCoro::Task<> OverviewHandlers::editOrganizationProfile()
 
 void OverviewHandlers::startEditOrganizationProfile()
 {
-    editOrganizationProfile();
+    runDetached(editOrganizationProfile(), "editOrganizationProfile");
 }

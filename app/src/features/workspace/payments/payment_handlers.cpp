@@ -1,5 +1,6 @@
 #include "payment_handlers.h"
 
+#include "core/tasks/detached.h"
 #include "payment_editor_dialog_state.h"
 #include "payments_section.h"
 
@@ -48,10 +49,10 @@ QCoro::Task<> PaymentHandlers::addCashbox()
 
 void PaymentHandlers::startAddPayment()
 {
-    addPayment();
+    runDetached(addPayment(), "addPayment");
 }
 
 void PaymentHandlers::startAddCashbox()
 {
-    addCashbox();
+    runDetached(addCashbox(), "addCashbox");
 }

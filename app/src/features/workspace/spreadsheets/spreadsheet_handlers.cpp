@@ -1,5 +1,6 @@
 #include "spreadsheet_handlers.h"
 
+#include "core/tasks/detached.h"
 #include "domain/date_time.h"
 #include "features/workspace/dialog_host.h"
 #include "name_dialog_state.h"
@@ -66,16 +67,16 @@ QCoro::Task<> SpreadsheetHandlers::editSpreadsheet(json::Value entry)
 
 void SpreadsheetHandlers::startAddSpreadsheet()
 {
-    addSpreadsheet();
+    runDetached(addSpreadsheet(), "addSpreadsheet");
 }
 
 void SpreadsheetHandlers::startEditSpreadsheet(const json::Value &entry)
 {
-    editSpreadsheet(entry);
+    runDetached(editSpreadsheet(entry), "editSpreadsheet");
 }
 
 void SpreadsheetHandlers::startEditSpreadsheetAt(int index)
 {
     if (const std::optional<json::Value> entry = snapshotEntryAt(spreadsheets::spreadsheetsKey, index))
-        editSpreadsheet(*entry);
+        runDetached(editSpreadsheet(*entry), "editSpreadsheet");
 }

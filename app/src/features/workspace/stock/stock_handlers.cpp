@@ -1,5 +1,6 @@
 #include "stock_handlers.h"
 
+#include "core/tasks/detached.h"
 #include "domain/date_time.h"
 #include "features/workspace/dialog_host.h"
 #include "stock_movement_dialog_state.h"
@@ -53,16 +54,16 @@ QCoro::Task<> StockHandlers::changeStockItem(json::Value item)
 
 void StockHandlers::startAddStockItem()
 {
-    addStockItem();
+    runDetached(addStockItem(), "addStockItem");
 }
 
 void StockHandlers::startChangeStockItem(const json::Value &item)
 {
-    changeStockItem(item);
+    runDetached(changeStockItem(item), "changeStockItem");
 }
 
 void StockHandlers::startChangeStockItemAt(int index)
 {
     if (const std::optional<json::Value> item = snapshotEntryAt(stock::catalogKey, index))
-        changeStockItem(*item);
+        runDetached(changeStockItem(*item), "changeStockItem");
 }

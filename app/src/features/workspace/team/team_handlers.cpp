@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/crm_api.h"
+#include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 #include "team_dialogs.h"
 #include "team_section.h"
@@ -154,22 +155,22 @@ QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
 
 void TeamHandlers::startInviteMember()
 {
-    inviteMember();
+    runDetached(inviteMember(), "inviteMember");
 }
 
 void TeamHandlers::startAddLocation()
 {
-    addLocation();
+    runDetached(addLocation(), "addLocation");
 }
 
 void TeamHandlers::startEditLocation(const json::Value &branch)
 {
-    editLocation(branch);
+    runDetached(editLocation(branch), "editLocation");
 }
 
 void TeamHandlers::startEditTeamMember(const json::Value &member)
 {
-    editTeamMember(member);
+    runDetached(editTeamMember(member), "editTeamMember");
 }
 
 void TeamHandlers::startEditTeamMemberAt(int index)
@@ -177,7 +178,7 @@ void TeamHandlers::startEditTeamMemberAt(int index)
     if (!m_page)
         return;
     if (const std::optional<json::Value> member = entryAt(m_page->team(), u"members", index))
-        editTeamMember(*member);
+        runDetached(editTeamMember(*member), "editTeamMember");
 }
 
 void TeamHandlers::startEditLocationAt(int index)
@@ -185,5 +186,5 @@ void TeamHandlers::startEditLocationAt(int index)
     if (!m_page)
         return;
     if (const std::optional<json::Value> branch = entryAt(m_page->team(), u"branches", index))
-        editLocation(*branch);
+        runDetached(editLocation(*branch), "editLocation");
 }
