@@ -66,6 +66,13 @@ void Response::set_header(const std::string &name, const std::string &value)
     headers.emplace(name, value);
 }
 
+void Response::set_redirect(const std::string &location, int code)
+{
+    status = code;
+    headers.erase("Location");
+    set_header("Location", location);
+}
+
 void Response::set_content(const char *data, std::size_t size, const std::string &contentType)
 {
     set_content(std::string(data, size), contentType);
@@ -361,6 +368,7 @@ private:
         if (target.empty() || target.front() != '/')
             return refuse(400);
         const std::size_t question = target.find('?');
+        request.target = std::string(target);
         request.path = percentDecoded(target.substr(0, question), false);
         if (question != std::string_view::npos)
             request.params = queryParams(target.substr(question + 1));
@@ -754,6 +762,11 @@ void Server::Put(const std::string &pattern, HandlerWithContentReader handler)
 void Server::Patch(const std::string &pattern, Handler handler)
 {
     d->routes.push_back(Route{"PATCH", std::regex(pattern), std::move(handler), {}});
+}
+
+void Server::Delete(const std::string &pattern, Handler handler)
+{
+    d->routes.push_back(Route{"DELETE", std::regex(pattern), std::move(handler), {}});
 }
 
 void Server::set_limits(const FrontLimits &limits)

@@ -23,7 +23,8 @@ using Params = std::multimap<std::string, std::string>;
 
 struct Request {
     std::string method;
-    std::string path; // percent-decoded, without the query
+    std::string target; // as sent: path and query
+    std::string path;   // percent-decoded, without the query
     Headers headers;
     Params params; // the query, decoded
     std::string body;
@@ -31,6 +32,7 @@ struct Request {
     std::smatch matches;     // of the route's pattern against path
 
     bool has_header(const std::string &name) const;
+    bool has_param(const std::string &name) const { return params.find(name) != params.end(); }
     // The first value; empty when absent.
     std::string get_header_value(const std::string &name) const;
     std::string get_param_value(const std::string &name) const;
@@ -51,6 +53,7 @@ struct Response {
     ContentProvider content_provider;
 
     void set_header(const std::string &name, const std::string &value);
+    void set_redirect(const std::string &location, int code = 302);
     void set_content(const char *data, std::size_t size, const std::string &contentType);
     void set_content(std::string content, const std::string &contentType);
     void set_content_provider(std::size_t length, const std::string &contentType, ContentProvider provider);
@@ -100,6 +103,7 @@ public:
     void Put(const std::string &pattern, Handler handler);
     void Put(const std::string &pattern, HandlerWithContentReader handler);
     void Patch(const std::string &pattern, Handler handler);
+    void Delete(const std::string &pattern, Handler handler);
 
     void set_limits(const FrontLimits &limits);
     // Only from this address is X-Forwarded-For believed; empty: never.
