@@ -44,7 +44,7 @@ Dialog {
             radius: 16
             blur: 48
             offsetY: 16
-            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.5 : 0.18)
+            color: CrmTheme.dialogShadow
         }
     }
 
@@ -67,7 +67,7 @@ Dialog {
             Layout.topMargin: 14
             Layout.alignment: Qt.AlignHCenter
             text: dialog.offer.title
-            font.pixelSize: 22
+            font.pixelSize: CrmTheme.textHeadline
             font.bold: true
             color: CrmTheme.onSurface
             Accessible.role: Accessible.Heading
@@ -77,7 +77,7 @@ Dialog {
             Layout.topMargin: 10
             Layout.preferredWidth: 400
             text: dialog.offer.message
-            font.pixelSize: 14
+            font.pixelSize: CrmTheme.textBodyLarge
             color: CrmTheme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -89,7 +89,7 @@ Dialog {
             visible: dialog.offer.notes !== ""
             text: dialog.offer.notes
             textFormat: Text.PlainText
-            font.pixelSize: 14
+            font.pixelSize: CrmTheme.textBodyLarge
             color: CrmTheme.onSurface
             wrapMode: Text.Wrap
         }
@@ -100,7 +100,7 @@ Dialog {
             visible: dialog.offer.errorText !== ""
             text: dialog.offer.errorText
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             color: CrmTheme.error
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
@@ -132,7 +132,7 @@ Dialog {
             Label {
                 Layout.alignment: Qt.AlignRight
                 text: dialog.offer.progressText
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 color: CrmTheme.onSurfaceVariant
             }
         }

@@ -33,11 +33,11 @@ Item {
             ctx.beginPath();
             ctx.roundedRect(margin, margin, mark.size, mark.size, radius, radius);
             const fill = ctx.createLinearGradient(margin, margin, margin + mark.size, margin + mark.size);
-            fill.addColorStop(0, "#A53382");
-            fill.addColorStop(1, "#65154F");
+            fill.addColorStop(0, CrmTheme.brandMarkLight);
+            fill.addColorStop(1, CrmTheme.brandMarkDeep);
             ctx.fillStyle = fill;
             // Blur radius 24 in the usual box-shadow sense: a Gaussian of about 14 px.
-            ctx.shadowColor = Qt.rgba(0x7A / 255, 0x1B / 255, 0x5E / 255, 0.36);
+            ctx.shadowColor = Qt.rgba(CrmTheme.brand.r, CrmTheme.brand.g, CrmTheme.brand.b, 0.36);
             ctx.shadowBlur = 28;
             ctx.shadowOffsetX = 0;
             ctx.shadowOffsetY = 8;

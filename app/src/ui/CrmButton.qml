@@ -21,7 +21,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     font.weight: CrmTheme.filledButtonWeight
     Accessible.name: text
 

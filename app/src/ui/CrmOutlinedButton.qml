@@ -17,7 +17,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 13
+    font.pixelSize: CrmTheme.textBody
     font.weight: CrmTheme.outlinedButtonWeight
     Accessible.name: text
 

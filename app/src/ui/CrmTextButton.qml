@@ -14,7 +14,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 12
+    font.pixelSize: CrmTheme.textCaption
     font.bold: true
     Accessible.name: text
 

@@ -37,7 +37,7 @@ T.TextField {
     selectedTextColor: CrmTheme.onSurface
     placeholderTextColor: CrmContextColors.crmMuted
     font.family: CrmTheme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     selectByMouse: true
     activeFocusOnTab: true
     inputMethodHints: {
@@ -157,7 +157,7 @@ T.TextField {
             text: control.errorText
             wrapMode: Text.Wrap
             font.family: CrmTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: CrmTheme.textCaption
             color: CrmTheme.error
         }
     }

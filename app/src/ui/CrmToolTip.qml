@@ -20,7 +20,7 @@ T.ToolTip {
     rightPadding: 10
     delay: 500
     font.family: CrmTheme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: CrmTheme.textCaption
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Text {

@@ -53,7 +53,8 @@ CrmColorScheme blend(const CrmColorScheme &from, const CrmColorScheme &to, qreal
                         &CrmColorScheme::inversePrimary,
                         &CrmColorScheme::surfaceTint,
                         &CrmColorScheme::background,
-                        &CrmColorScheme::chipBackground})
+                        &CrmColorScheme::chipBackground,
+                        &CrmColorScheme::dialogShadow})
         out.*member = blend(from.*member, to.*member, t);
     return out;
 }
@@ -117,6 +118,7 @@ CrmThemeData CrmTheme::theme(Brightness brightness)
     c.surfaceTint = Qt::transparent;
     c.background = dark ? rgb(0x100E15) : white;
     c.chipBackground = dark ? rgb(0x25212D) : rgb(0xF6F6F7);
+    c.dialogShadow = rgb(0x000000, dark ? 0.5 : 0.18);
     return data;
 }
 

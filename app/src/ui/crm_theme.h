@@ -36,8 +36,36 @@ struct CrmColorScheme {
     QColor background;
     // Chips are the one component with a fill outside the roles above.
     QColor chipBackground;
+    // The shadow under dialogs and menus: deeper in the dark theme.
+    QColor dialogShadow;
 
     bool operator==(const CrmColorScheme &) const = default;
+};
+
+// Colours that mean the same in both themes: the signals of figures and badges, and the brand's
+// always-dark surfaces (the sign-in hero and the sidebar).
+struct CrmPalette {
+    QColor danger = QColor(0xD9, 0x2D, 0x20);  // overdue, debts
+    QColor success = QColor(0x07, 0x94, 0x55); // paid, ready
+    QColor warning = QColor(0xDC, 0x68, 0x03); // unpaid
+    QColor info = QColor(0x37, 0x8F, 0xBA);    // counts
+    QColor brand = QColor(0x7A, 0x1B, 0x5E);
+    QColor brandBright = QColor(0x9B, 0x2D, 0x7A);
+    QColor brandMarkLight = QColor(0xA5, 0x33, 0x82);
+    QColor brandMarkDeep = QColor(0x65, 0x15, 0x4F);
+    QColor brandTint = QColor(0xF1, 0xD6, 0xE9);
+    QColor brandTintDeep = QColor(0xE6, 0xB9, 0xD7);
+    QColor heroTop = QColor(0x0C, 0x0A, 0x10);
+    QColor heroMiddle = QColor(0x1C, 0x0F, 0x1D);
+    QColor heroBottom = QColor(0x3A, 0x14, 0x34);
+    QColor heroAccent = QColor(0xF0, 0xA6, 0xD6);
+    QColor heroHighlight = QColor(0xE8, 0xB8, 0x60);
+    QColor heroText = QColor(0xE4, 0xDC, 0xE8);
+    QColor heroSecondaryText = QColor(0xC9, 0xC0, 0xCF);
+    QColor heroMutedText = QColor(0x94, 0x8A, 0x9C);
+    QColor sidebarTop = QColor(0x17, 0x13, 0x1B);
+    QColor sidebarMiddle = QColor(0x0A, 0x0A, 0x0F);
+    QColor sidebarBottom = QColor(0x0D, 0x09, 0x10);
 };
 
 // Shapes, sizes and the font: the same in both themes by construction.
@@ -55,6 +83,16 @@ struct CrmShapes {
     int chipRadius = 7;
     int chipLabelSize = 12;
     int chipLabelWeight = 600;
+    // The type scale, in pixels: every text of the views takes one of these.
+    int textTiny = 10;
+    int textSmall = 11;
+    int textCaption = 12;
+    int textBody = 13;
+    int textBodyLarge = 14;
+    int textSubtitle = 15;
+    int textTitle = 16;
+    int textHeadline = 22;
+    int textDisplay = 28;
 
     bool operator==(const CrmShapes &) const = default;
 };
@@ -102,6 +140,7 @@ class CrmTheme : public QObject {
     Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY colorsChanged)
     Q_PROPERTY(QColor background READ background NOTIFY colorsChanged)
     Q_PROPERTY(QColor chipBackground READ chipBackground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor dialogShadow READ dialogShadow NOTIFY colorsChanged)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
@@ -117,6 +156,36 @@ class CrmTheme : public QObject {
     Q_PROPERTY(int chipRadius READ chipRadius CONSTANT)
     Q_PROPERTY(int chipLabelSize READ chipLabelSize CONSTANT)
     Q_PROPERTY(int chipLabelWeight READ chipLabelWeight CONSTANT)
+    Q_PROPERTY(QColor danger READ danger CONSTANT)
+    Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor info READ info CONSTANT)
+    Q_PROPERTY(QColor brand READ brand CONSTANT)
+    Q_PROPERTY(QColor brandBright READ brandBright CONSTANT)
+    Q_PROPERTY(QColor brandMarkLight READ brandMarkLight CONSTANT)
+    Q_PROPERTY(QColor brandMarkDeep READ brandMarkDeep CONSTANT)
+    Q_PROPERTY(QColor brandTint READ brandTint CONSTANT)
+    Q_PROPERTY(QColor brandTintDeep READ brandTintDeep CONSTANT)
+    Q_PROPERTY(QColor heroTop READ heroTop CONSTANT)
+    Q_PROPERTY(QColor heroMiddle READ heroMiddle CONSTANT)
+    Q_PROPERTY(QColor heroBottom READ heroBottom CONSTANT)
+    Q_PROPERTY(QColor heroAccent READ heroAccent CONSTANT)
+    Q_PROPERTY(QColor heroHighlight READ heroHighlight CONSTANT)
+    Q_PROPERTY(QColor heroText READ heroText CONSTANT)
+    Q_PROPERTY(QColor heroSecondaryText READ heroSecondaryText CONSTANT)
+    Q_PROPERTY(QColor heroMutedText READ heroMutedText CONSTANT)
+    Q_PROPERTY(QColor sidebarTop READ sidebarTop CONSTANT)
+    Q_PROPERTY(QColor sidebarMiddle READ sidebarMiddle CONSTANT)
+    Q_PROPERTY(QColor sidebarBottom READ sidebarBottom CONSTANT)
+    Q_PROPERTY(int textTiny READ textTiny CONSTANT)
+    Q_PROPERTY(int textSmall READ textSmall CONSTANT)
+    Q_PROPERTY(int textCaption READ textCaption CONSTANT)
+    Q_PROPERTY(int textBody READ textBody CONSTANT)
+    Q_PROPERTY(int textBodyLarge READ textBodyLarge CONSTANT)
+    Q_PROPERTY(int textSubtitle READ textSubtitle CONSTANT)
+    Q_PROPERTY(int textTitle READ textTitle CONSTANT)
+    Q_PROPERTY(int textHeadline READ textHeadline CONSTANT)
+    Q_PROPERTY(int textDisplay READ textDisplay CONSTANT)
 
 public:
     explicit CrmTheme(QObject *parent = nullptr);
@@ -161,6 +230,37 @@ public:
     QColor surfaceTint() const { return m_colors.surfaceTint; }
     QColor background() const { return m_colors.background; }
     QColor chipBackground() const { return m_colors.chipBackground; }
+    QColor dialogShadow() const { return m_colors.dialogShadow; }
+    QColor danger() const { return m_palette.danger; }
+    QColor success() const { return m_palette.success; }
+    QColor warning() const { return m_palette.warning; }
+    QColor info() const { return m_palette.info; }
+    QColor brand() const { return m_palette.brand; }
+    QColor brandBright() const { return m_palette.brandBright; }
+    QColor brandMarkLight() const { return m_palette.brandMarkLight; }
+    QColor brandMarkDeep() const { return m_palette.brandMarkDeep; }
+    QColor brandTint() const { return m_palette.brandTint; }
+    QColor brandTintDeep() const { return m_palette.brandTintDeep; }
+    QColor heroTop() const { return m_palette.heroTop; }
+    QColor heroMiddle() const { return m_palette.heroMiddle; }
+    QColor heroBottom() const { return m_palette.heroBottom; }
+    QColor heroAccent() const { return m_palette.heroAccent; }
+    QColor heroHighlight() const { return m_palette.heroHighlight; }
+    QColor heroText() const { return m_palette.heroText; }
+    QColor heroSecondaryText() const { return m_palette.heroSecondaryText; }
+    QColor heroMutedText() const { return m_palette.heroMutedText; }
+    QColor sidebarTop() const { return m_palette.sidebarTop; }
+    QColor sidebarMiddle() const { return m_palette.sidebarMiddle; }
+    QColor sidebarBottom() const { return m_palette.sidebarBottom; }
+    int textTiny() const { return m_shapes.textTiny; }
+    int textSmall() const { return m_shapes.textSmall; }
+    int textCaption() const { return m_shapes.textCaption; }
+    int textBody() const { return m_shapes.textBody; }
+    int textBodyLarge() const { return m_shapes.textBodyLarge; }
+    int textSubtitle() const { return m_shapes.textSubtitle; }
+    int textTitle() const { return m_shapes.textTitle; }
+    int textHeadline() const { return m_shapes.textHeadline; }
+    int textDisplay() const { return m_shapes.textDisplay; }
 
     QString fontFamily() const { return m_shapes.fontFamily; }
     static QString iconFontFamily();
@@ -192,6 +292,7 @@ private:
     int m_transitionDuration = 200;
     CrmColorScheme m_colors;
     CrmShapes m_shapes;
+    CrmPalette m_palette;
     QVariantAnimation *m_transition;
 };
 

@@ -64,7 +64,7 @@ Rectangle {
             Layout.topMargin: 14
             Layout.fillWidth: true
             text: card.registration ? "Создание аккаунта" : "Вход в CRM"
-            font.pixelSize: 28
+            font.pixelSize: CrmTheme.textDisplay
             font.bold: true
             color: CrmTheme.onSurface
             wrapMode: Text.Wrap
@@ -76,7 +76,7 @@ Rectangle {
             text: card.registration ? "После регистрации создадим отдельную CRM" : "Продолжите работу со своим сервисом"
             lineHeightMode: Text.FixedHeight
             lineHeight: 21
-            font.pixelSize: 14
+            font.pixelSize: CrmTheme.textBodyLarge
             color: CrmContextColors.crmMuted
             wrapMode: Text.Wrap
         }
@@ -109,7 +109,7 @@ Rectangle {
                     objectName: "signOutNotice"
                     Layout.fillWidth: true
                     text: card.form.notice
-                    font.pixelSize: 12
+                    font.pixelSize: CrmTheme.textCaption
                     color: CrmTheme.onPrimaryContainer
                     wrapMode: Text.Wrap
                 }
@@ -255,7 +255,7 @@ Rectangle {
                     objectName: "errorText"
                     Layout.fillWidth: true
                     text: card.form.error
-                    font.pixelSize: 12
+                    font.pixelSize: CrmTheme.textCaption
                     color: CrmTheme.error
                     wrapMode: Text.Wrap
                 }
@@ -277,7 +277,7 @@ Rectangle {
             Layout.topMargin: 12
             Layout.fillWidth: true
             text: "Регистрируясь, вы соглашаетесь с обработкой данных для работы CRM."
-            font.pixelSize: 10
+            font.pixelSize: CrmTheme.textTiny
             lineHeightMode: Text.FixedHeight
             lineHeight: 15
             color: CrmContextColors.crmMuted

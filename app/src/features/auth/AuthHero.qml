@@ -22,9 +22,9 @@ Item {
             const ctx = getContext("2d");
             ctx.reset();
             const base = ctx.createLinearGradient(0, 0, width, height);
-            base.addColorStop(0, "#0C0A10");
-            base.addColorStop(0.55, "#1C0F1D");
-            base.addColorStop(1, "#3A1434");
+            base.addColorStop(0, CrmTheme.heroTop);
+            base.addColorStop(0.55, CrmTheme.heroMiddle);
+            base.addColorStop(1, CrmTheme.heroBottom);
             ctx.fillStyle = base;
             ctx.fillRect(0, 0, width, height);
 
@@ -58,7 +58,7 @@ Item {
             }
             Label {
                 text: "CRM Velmora"
-                font.pixelSize: 16
+                font.pixelSize: CrmTheme.textTitle
                 font.bold: true
                 color: "white"
             }
@@ -71,10 +71,10 @@ Item {
 
         Label {
             text: "CRM ДЛЯ СЕРВИСНЫХ ЦЕНТРОВ"
-            font.pixelSize: 12
+            font.pixelSize: CrmTheme.textCaption
             font.bold: true
             font.letterSpacing: 2
-            color: "#F0A6D6"
+            color: CrmTheme.heroAccent
         }
         Label {
             Layout.topMargin: 16
@@ -98,7 +98,7 @@ Item {
             lineHeightMode: Text.FixedHeight
             lineHeight: 28
             wrapMode: Text.Wrap
-            color: "#C9C0CF"
+            color: CrmTheme.heroSecondaryText
         }
         ColumnLayout {
             Layout.topMargin: 24
@@ -130,12 +130,12 @@ Item {
             CrmIcon {
                 icon: "shield"
                 size: 18
-                color: "#948A9C"
+                color: CrmTheme.heroMutedText
             }
             Label {
                 text: "Пароли хешируются, сессии хранятся на сервере"
-                font.pixelSize: 12
-                color: "#948A9C"
+                font.pixelSize: CrmTheme.textCaption
+                color: CrmTheme.heroMutedText
             }
         }
     }

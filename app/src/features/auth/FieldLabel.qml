@@ -4,7 +4,7 @@ import Velmora
 
 // The caption above a field of the sign-in form.
 Label {
-    font.pixelSize: 12
+    font.pixelSize: CrmTheme.textCaption
     font.bold: true
     color: CrmTheme.onSurface
 }

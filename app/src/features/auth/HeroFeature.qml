@@ -12,13 +12,13 @@ RowLayout {
     CrmIcon {
         icon: "checkCircle"
         size: 17
-        color: "#E8B860"
+        color: CrmTheme.heroHighlight
     }
     Label {
         id: label
         Layout.fillWidth: true
-        font.pixelSize: 15
-        color: "#E4DCE8"
+        font.pixelSize: CrmTheme.textSubtitle
+        color: CrmTheme.heroText
         wrapMode: Text.Wrap
     }
 }

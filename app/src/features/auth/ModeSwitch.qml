@@ -42,7 +42,7 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 font.family: CrmTheme.fontFamily
                 font.capitalization: Font.MixedCase
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text

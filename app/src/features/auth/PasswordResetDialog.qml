@@ -46,7 +46,7 @@ Dialog {
             radius: 16
             blur: 48
             offsetY: 16
-            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.5 : 0.18)
+            color: CrmTheme.dialogShadow
         }
     }
 
@@ -70,7 +70,7 @@ Dialog {
             Layout.topMargin: 14
             Layout.alignment: Qt.AlignHCenter
             text: reset.sent ? "Проверьте почту" : "Восстановление пароля"
-            font.pixelSize: 22
+            font.pixelSize: CrmTheme.textHeadline
             font.bold: true
             color: CrmTheme.onSurface
             Accessible.role: Accessible.Heading
@@ -86,7 +86,7 @@ Dialog {
             Label {
                 Layout.fillWidth: true
                 text: "Укажите email, который используется для входа."
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 color: CrmTheme.onSurfaceVariant
                 wrapMode: Text.Wrap
             }
@@ -109,7 +109,7 @@ Dialog {
                 Layout.fillWidth: true
                 visible: reset.error !== ""
                 text: reset.error
-                font.pixelSize: 13
+                font.pixelSize: CrmTheme.textBody
                 color: CrmTheme.error
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
@@ -149,7 +149,7 @@ Dialog {
                 objectName: "resetSentText"
                 Layout.fillWidth: true
                 text: "Если аккаунт существует, мы отправили ссылку для смены пароля."
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 color: CrmTheme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

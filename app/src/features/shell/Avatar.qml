@@ -13,8 +13,8 @@ Rectangle {
     radius: size / 2
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#F1D6E9" }
-        GradientStop { position: 1; color: "#E6B9D7" }
+        GradientStop { position: 0; color: CrmTheme.brandTint }
+        GradientStop { position: 1; color: CrmTheme.brandTintDeep }
     }
     border.width: 2
     border.color: Qt.rgba(1, 1, 1, 0.18)
@@ -25,8 +25,8 @@ Rectangle {
         anchors.centerIn: parent
         text: ShellNavigation.initials(avatar.name)
         font.family: CrmTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: CrmTheme.textSmall
         font.weight: Font.ExtraBold
-        color: "#7A1B5E"
+        color: CrmTheme.brand
     }
 }

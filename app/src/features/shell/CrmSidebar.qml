@@ -30,9 +30,9 @@ Rectangle {
         opacity: CrmTheme.darkness
         visible: opacity > 0
         gradient: Gradient {
-            GradientStop { position: 0; color: "#17131B" }
-            GradientStop { position: 0.5; color: "#0A0A0F" }
-            GradientStop { position: 1; color: "#0D0910" }
+            GradientStop { position: 0; color: CrmTheme.sidebarTop }
+            GradientStop { position: 0.5; color: CrmTheme.sidebarMiddle }
+            GradientStop { position: 1; color: CrmTheme.sidebarBottom }
         }
     }
 
@@ -67,7 +67,7 @@ Rectangle {
 
                 Label {
                     text: "CRM Velmora"
-                    font.pixelSize: 15
+                    font.pixelSize: CrmTheme.textSubtitle
                     font.bold: true
                     color: CrmTheme.onSurface
                 }
@@ -75,7 +75,7 @@ Rectangle {
                     objectName: "sidebarOrganization"
                     Layout.fillWidth: true
                     text: sidebar.organizationName
-                    font.pixelSize: 11
+                    font.pixelSize: CrmTheme.textSmall
                     color: sidebar.mutedText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -164,7 +164,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: sidebar.userName
-                    font.pixelSize: 12
+                    font.pixelSize: CrmTheme.textCaption
                     font.bold: true
                     color: CrmTheme.onSurface
                     elide: Text.ElideRight
@@ -172,7 +172,7 @@ Rectangle {
                 }
                 Label {
                     text: "Владелец"
-                    font.pixelSize: 11
+                    font.pixelSize: CrmTheme.textSmall
                     color: sidebar.mutedText
                 }
             }

@@ -47,7 +47,7 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 font.family: CrmTheme.fontFamily
                 font.capitalization: Font.MixedCase
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 font.weight: current ? Font.Bold : Font.Medium
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text

@@ -31,7 +31,7 @@ Menu {
             radius: 10
             blur: 24
             offsetY: 6
-            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.45 : 0.14)
+            color: CrmTheme.dialogShadow
         }
     }
 
@@ -50,7 +50,7 @@ Menu {
             Label {
                 Layout.fillWidth: true
                 text: menu.userName
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 font.bold: true
                 color: CrmTheme.onSurface
                 elide: Text.ElideRight
@@ -58,7 +58,7 @@ Menu {
             Label {
                 Layout.fillWidth: true
                 text: menu.userEmail
-                font.pixelSize: 11
+                font.pixelSize: CrmTheme.textSmall
                 color: CrmContextColors.crmMuted
                 elide: Text.ElideRight
             }
@@ -88,7 +88,7 @@ Menu {
             Label {
                 Layout.fillWidth: true
                 text: logoutItem.text
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 color: CrmTheme.onSurface
             }
         }

@@ -21,7 +21,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     font.weight: item.selected ? Font.DemiBold : Font.Medium
     Accessible.role: Accessible.PageTab
     Accessible.name: text
@@ -55,7 +55,7 @@ T.Button {
                 anchors.centerIn: parent
                 text: item.badge
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: CrmTheme.textSmall
                 font.bold: true
                 color: "white"
             }
@@ -69,7 +69,7 @@ T.Button {
             radius: 9
             blur: 16
             offsetY: 5
-            color: Qt.rgba(0x7A / 255, 0x1B / 255, 0x5E / 255, 0.32)
+            color: Qt.rgba(CrmTheme.brand.r, CrmTheme.brand.g, CrmTheme.brand.b, 0.32)
         }
         Rectangle {
             anchors.fill: parent
@@ -77,8 +77,8 @@ T.Button {
             visible: item.selected
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#7A1B5E" }
-                GradientStop { position: 1; color: "#9B2D7A" }
+                GradientStop { position: 0; color: CrmTheme.brand }
+                GradientStop { position: 1; color: CrmTheme.brandBright }
             }
         }
         Rectangle {

@@ -58,7 +58,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: bar.wide
                 text: bar.organizationName.toUpperCase()
-                font.pixelSize: 10
+                font.pixelSize: CrmTheme.textTiny
                 font.bold: true
                 font.letterSpacing: 1
                 color: CrmTheme.primary
@@ -135,7 +135,7 @@ Rectangle {
                     visible: bar.wide
                     Layout.maximumWidth: 180
                     text: bar.userName
-                    font.pixelSize: 13
+                    font.pixelSize: CrmTheme.textBody
                     font.weight: Font.DemiBold
                     color: CrmTheme.onSurface
                     elide: Text.ElideRight

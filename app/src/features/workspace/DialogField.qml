@@ -104,7 +104,7 @@ FocusScope {
                 placeholderText: field.hint
                 placeholderTextColor: CrmContextColors.crmMuted
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 selectByMouse: true
                 activeFocusOnTab: true
                 // Tab leaves the field instead of typing a tab.
@@ -154,7 +154,7 @@ FocusScope {
                 x: 4
                 text: field.label
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 color: field.errorText !== "" ? CrmTheme.error : multi.activeFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
             }
         }
@@ -169,7 +169,7 @@ FocusScope {
         text: field.errorText
         wrapMode: Text.Wrap
         font.family: CrmTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: CrmTheme.textCaption
         color: CrmTheme.error
     }
 }

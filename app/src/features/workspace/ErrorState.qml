@@ -23,7 +23,7 @@ Column {
         wrapMode: Text.Wrap
         text: view.message
         color: CrmTheme.onSurface
-        font.pixelSize: 15
+        font.pixelSize: CrmTheme.textSubtitle
     }
     CrmButton {
         anchors.horizontalCenter: parent.horizontalCenter

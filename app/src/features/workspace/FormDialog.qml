@@ -90,7 +90,7 @@ Dialog {
             radius: 16
             blur: 48
             offsetY: 16
-            color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.5 : 0.18)
+            color: CrmTheme.dialogShadow
         }
     }
 
@@ -139,7 +139,7 @@ Dialog {
             CrmTextButton {
                 objectName: "cancelButton"
                 text: dialog.cancelText
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 onClicked: dialog.close()
             }
             CrmButton {

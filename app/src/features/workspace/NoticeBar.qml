@@ -29,7 +29,7 @@ Rectangle {
         text: bar.notices.current
         wrapMode: Text.Wrap
         color: CrmTheme.onInverseSurface
-        font.pixelSize: 14
+        font.pixelSize: CrmTheme.textBodyLarge
     }
 
     MouseArea {

@@ -131,7 +131,7 @@ Rectangle {
                             width: parent.width
                             text: sectionState.title
                             elide: Text.ElideRight
-                            font.pixelSize: 28
+                            font.pixelSize: CrmTheme.textDisplay
                             font.bold: true
                             color: CrmTheme.onSurface
                             Accessible.role: Accessible.Heading
@@ -141,7 +141,7 @@ Rectangle {
                             width: parent.width
                             text: sectionState.subtitle
                             elide: Text.ElideRight
-                            font.pixelSize: 14
+                            font.pixelSize: CrmTheme.textBodyLarge
                             color: CrmContextColors.crmMuted
                         }
                     }
@@ -204,7 +204,7 @@ Rectangle {
                                     width: parent.width
                                     text: tile.caption
                                     elide: Text.ElideRight
-                                    font.pixelSize: 10
+                                    font.pixelSize: CrmTheme.textTiny
                                     font.bold: true
                                     font.letterSpacing: 0.6
                                     color: CrmContextColors.crmMuted
@@ -235,7 +235,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: sectionState.emptyText
-                        font.pixelSize: 14
+                        font.pixelSize: CrmTheme.textBodyLarge
                         color: CrmContextColors.crmMuted
                     }
                 }
@@ -317,7 +317,7 @@ Rectangle {
                         width: parent.width
                         text: row.title
                         elide: Text.ElideRight
-                        font.pixelSize: 15
+                        font.pixelSize: CrmTheme.textSubtitle
                         font.weight: Font.DemiBold
                         color: CrmTheme.onSurface
                     }
@@ -325,7 +325,7 @@ Rectangle {
                         width: parent.width
                         text: row.subtitle
                         elide: Text.ElideRight
-                        font.pixelSize: 13
+                        font.pixelSize: CrmTheme.textBody
                         color: CrmContextColors.crmMuted
                     }
                 }

@@ -30,7 +30,7 @@ Rectangle {
             text: strip.text
             wrapMode: Text.Wrap
             color: CrmTheme.onSurface
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
         }
     }
 }

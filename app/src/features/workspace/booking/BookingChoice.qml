@@ -9,7 +9,7 @@ ComboBox {
 
     property string label
 
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     font.family: CrmTheme.fontFamily
     // As high as a text field, the box filling it.
     implicitHeight: 44
@@ -45,7 +45,7 @@ ComboBox {
                 x: 4
                 text: choice.label
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 color: choice.visualFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
             }
         }

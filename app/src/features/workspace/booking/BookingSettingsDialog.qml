@@ -99,7 +99,7 @@ FormDialog {
         checked: settingsState.enabled
         onToggled: settingsState.enabled = checked
         font.family: CrmTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: CrmTheme.textBodyLarge
     }
 
     DialogField {
@@ -180,7 +180,7 @@ FormDialog {
         Label {
             Layout.fillWidth: true
             text: "Услуги для записи"
-            font.pixelSize: 16
+            font.pixelSize: CrmTheme.textTitle
             font.bold: true
             color: CrmTheme.onSurface
             Accessible.role: Accessible.Heading
@@ -189,7 +189,7 @@ FormDialog {
             id: addServiceButton
             objectName: "addServiceButton"
             text: "Добавить услугу"
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             onClicked: {
                 const key = settingsState.addService();
                 // The new card is the last one; it comes into view with its name field focused.
@@ -219,7 +219,7 @@ FormDialog {
         visible: settingsState.services.count === 0
         text: settingsState.noServicesText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pixelSize: CrmTheme.textBody
         color: CrmTheme.error
     }
 
@@ -329,7 +329,7 @@ FormDialog {
         Layout.fillWidth: true
         Layout.topMargin: 4
         text: "Рабочее время"
-        font.pixelSize: 16
+        font.pixelSize: CrmTheme.textTitle
         font.bold: true
         color: CrmTheme.onSurface
         Accessible.role: Accessible.Heading
@@ -366,7 +366,7 @@ FormDialog {
                     checked: dayRow.dayEnabled
                     onToggled: settingsState.schedule.setEnabled(dayRow.index, checked)
                     font.family: CrmTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: CrmTheme.textBodyLarge
                 }
                 DialogField {
                     objectName: dayRow.fieldKey + "-start"

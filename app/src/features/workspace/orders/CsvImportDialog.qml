@@ -23,7 +23,7 @@ FormDialog {
         Layout.fillWidth: true
         text: "Вставьте CSV, созданный кнопкой экспорта. Совпадающие номера будут пропущены."
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: CrmTheme.textBodyLarge
         font.family: CrmTheme.fontFamily
         color: CrmTheme.onSurfaceVariant
     }

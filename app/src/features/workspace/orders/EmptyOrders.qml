@@ -15,13 +15,13 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Заказы не найдены"
         font.bold: true
-        font.pixelSize: 15
+        font.pixelSize: CrmTheme.textSubtitle
         color: CrmTheme.onSurface
     }
     Label {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Измените фильтры или строку поиска"
         color: CrmContextColors.crmMuted
-        font.pixelSize: 13
+        font.pixelSize: CrmTheme.textBody
     }
 }

@@ -34,7 +34,7 @@ CrmCard {
                 width: parent.width
                 text: card.label.toUpperCase()
                 elide: Text.ElideRight
-                font.pixelSize: 10
+                font.pixelSize: CrmTheme.textTiny
                 font.bold: true
                 font.letterSpacing: 0.6
                 color: CrmContextColors.crmMuted

@@ -28,28 +28,28 @@ Flickable {
             width: metrics.cardWidth
             label: "Активные"
             count: metrics.active
-            accent: "#378FBA"
+            accent: CrmTheme.info
             icon: "wrench"
         }
         MetricCard {
             width: metrics.cardWidth
             label: "Просрочены"
             count: metrics.overdue
-            accent: "#D92D20"
+            accent: CrmTheme.danger
             icon: "clock"
         }
         MetricCard {
             width: metrics.cardWidth
             label: "Готовы"
             count: metrics.ready
-            accent: "#079455"
+            accent: CrmTheme.success
             icon: "checkCircle"
         }
         MetricCard {
             width: metrics.cardWidth
             label: "Не оплачены"
             count: metrics.unpaid
-            accent: "#DC6803"
+            accent: CrmTheme.warning
             icon: "banknotes"
         }
     }

@@ -77,7 +77,7 @@ FormDialog {
     }
     Label {
         text: "* Обязательные поля"
-        font.pixelSize: 12
+        font.pixelSize: CrmTheme.textCaption
         font.family: CrmTheme.fontFamily
         color: CrmTheme.error
     }

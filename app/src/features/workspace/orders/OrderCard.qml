@@ -29,7 +29,7 @@ CrmCard {
             Label {
                 Layout.fillWidth: true
                 text: "#" + card.order.number
-                font.pixelSize: 15
+                font.pixelSize: CrmTheme.textSubtitle
                 font.weight: Font.ExtraBold
                 color: CrmTheme.primary
             }
@@ -42,7 +42,7 @@ CrmCard {
         Label {
             Layout.fillWidth: true
             text: card.order.device
-            font.pixelSize: 16
+            font.pixelSize: CrmTheme.textTitle
             font.bold: true
             wrapMode: Text.Wrap
             color: CrmTheme.onSurface
@@ -51,7 +51,7 @@ CrmCard {
             Layout.fillWidth: true
             visible: card.order.malfunction !== ""
             text: card.order.malfunction
-            font.pixelSize: 12
+            font.pixelSize: CrmTheme.textCaption
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -82,7 +82,7 @@ CrmCard {
             CardValue {
                 caption: "Срок"
                 value: card.order.deadline
-                valueColor: card.order.overdue ? "#D92D20" : CrmTheme.onSurface
+                valueColor: card.order.overdue ? CrmTheme.danger : CrmTheme.onSurface
             }
             Item {
                 Layout.fillWidth: true
@@ -112,7 +112,7 @@ CrmCard {
         Label {
             Layout.fillWidth: true
             text: parent.text
-            font.pixelSize: 12
+            font.pixelSize: CrmTheme.textCaption
             elide: Text.ElideRight
             color: CrmContextColors.crmMuted
         }
@@ -131,7 +131,7 @@ CrmCard {
         }
         Label {
             text: parent.value
-            font.pixelSize: 12
+            font.pixelSize: CrmTheme.textCaption
             font.bold: true
             color: parent.valueColor
         }

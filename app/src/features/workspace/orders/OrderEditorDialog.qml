@@ -37,7 +37,7 @@ FormDialog {
         currentIndex: state.statusIndex
         displayText: currentIndex < 0 ? "" : currentText
         onActivated: index => state.chooseStatus(index)
-        font.pixelSize: 14
+        font.pixelSize: CrmTheme.textBodyLarge
         font.family: CrmTheme.fontFamily
         implicitHeight: 48
         Accessible.name: "Статус *"
@@ -69,7 +69,7 @@ FormDialog {
                     x: 4
                     text: "Статус *"
                     font.family: CrmTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: CrmTheme.textCaption
                     color: status.visualFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
                 }
             }

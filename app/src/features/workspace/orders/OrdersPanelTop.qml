@@ -70,7 +70,7 @@ Rectangle {
                 spacing: 8
                 Label {
                     text: "Заказы"
-                    font.pixelSize: 16
+                    font.pixelSize: CrmTheme.textTitle
                     font.bold: true
                     color: CrmTheme.onSurface
                 }
@@ -84,7 +84,7 @@ Rectangle {
                         id: countLabel
                         anchors.centerIn: parent
                         text: panelTop.controller.totalOrders
-                        font.pixelSize: 12
+                        font.pixelSize: CrmTheme.textCaption
                         font.bold: true
                         color: CrmTheme.onPrimaryContainer
                     }
@@ -117,7 +117,7 @@ Rectangle {
                 model: ["Все статусы"].concat(OrdersDisplay.statusLabelList())
                 currentIndex: panelTop.controller.statusFilter === "" ? 0 : OrdersDisplay.statusCodes().indexOf(panelTop.controller.statusFilter) + 1
                 onActivated: index => panelTop.controller.statusFilter = index === 0 ? "" : OrdersDisplay.statusCodes()[index - 1]
-                font.pixelSize: 13
+                font.pixelSize: CrmTheme.textBody
                 font.family: CrmTheme.fontFamily
                 // As tall as the search field beside it: the style's insets would shrink the box.
                 implicitHeight: searchField.boxHeight
@@ -220,7 +220,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData
                     horizontalAlignment: index === 7 ? Text.AlignRight : Text.AlignLeft
-                    font.pixelSize: 10
+                    font.pixelSize: CrmTheme.textTiny
                     font.bold: true
                     font.letterSpacing: 0.5
                     color: CrmContextColors.crmMuted

@@ -48,7 +48,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: row.order.created
             color: CrmTheme.onSurface
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
         }
         StatusBadge {
             x: columns.x(2)
@@ -62,9 +62,9 @@ Item {
             width: columns.width(3) - 8
             anchors.verticalCenter: parent.verticalCenter
             text: row.order.deadline
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             font.bold: row.order.overdue
-            color: row.order.overdue ? "#D92D20" : CrmTheme.onSurface
+            color: row.order.overdue ? CrmTheme.danger : CrmTheme.onSurface
         }
         Column {
             x: columns.x(4)
@@ -74,14 +74,14 @@ Item {
                 width: parent.width
                 text: row.order.clientName
                 font.weight: Font.DemiBold
-                font.pixelSize: 13
+                font.pixelSize: CrmTheme.textBody
                 elide: Text.ElideRight
                 color: CrmTheme.onSurface
             }
             Label {
                 width: parent.width
                 text: row.order.clientPhone
-                font.pixelSize: 11
+                font.pixelSize: CrmTheme.textSmall
                 elide: Text.ElideRight
                 color: CrmContextColors.crmMuted
             }
@@ -94,7 +94,7 @@ Item {
                 width: parent.width
                 text: row.order.device
                 font.weight: Font.DemiBold
-                font.pixelSize: 13
+                font.pixelSize: CrmTheme.textBody
                 elide: Text.ElideRight
                 color: CrmTheme.onSurface
             }
@@ -102,7 +102,7 @@ Item {
                 width: parent.width
                 visible: row.order.malfunction !== ""
                 text: row.order.malfunction
-                font.pixelSize: 11
+                font.pixelSize: CrmTheme.textSmall
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: CrmContextColors.crmMuted
@@ -113,7 +113,7 @@ Item {
             width: columns.width(6) - 8
             anchors.verticalCenter: parent.verticalCenter
             text: row.order.technician
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             elide: Text.ElideRight
             color: CrmTheme.onSurface
         }
@@ -123,7 +123,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             text: row.order.total
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             color: CrmTheme.onSurface
         }
         PaymentBadge {

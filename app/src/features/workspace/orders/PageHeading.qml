@@ -21,7 +21,7 @@ Item {
 
         Label {
             text: "Заказы"
-            font.pixelSize: 28
+            font.pixelSize: CrmTheme.textDisplay
             font.bold: true
             color: CrmTheme.onSurface
         }
@@ -30,7 +30,7 @@ Item {
             text: "Управление заказами и сроками ремонта"
             wrapMode: Text.Wrap
             color: CrmContextColors.crmMuted
-            font.pixelSize: 14
+            font.pixelSize: CrmTheme.textBodyLarge
         }
     }
 

@@ -6,7 +6,7 @@ Rectangle {
     id: badge
 
     property bool paid
-    readonly property color tone: paid ? "#079455" : "#DC6803"
+    readonly property color tone: paid ? CrmTheme.success : CrmTheme.warning
 
     implicitWidth: text.implicitWidth + 16
     implicitHeight: text.implicitHeight + 8
@@ -17,7 +17,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: badge.paid ? "Оплачен" : "Не оплачен"
-        font.pixelSize: 10
+        font.pixelSize: CrmTheme.textTiny
         font.bold: true
         color: badge.tone
     }

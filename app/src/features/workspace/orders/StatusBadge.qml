@@ -19,7 +19,7 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: badge.label
-        font.pixelSize: 10
+        font.pixelSize: CrmTheme.textTiny
         font.bold: true
         color: OrdersDisplay.statusText(badge.status, badge.isDark)
     }

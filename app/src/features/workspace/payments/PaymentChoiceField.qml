@@ -16,7 +16,7 @@ ComboBox {
 
     currentIndex: chosen
     onActivated: index => control.choose(index)
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     font.family: CrmTheme.fontFamily
     // The same box as a text field's: the style's insets would draw it shorter.
     implicitHeight: 44
@@ -57,7 +57,7 @@ ComboBox {
                 x: 4
                 text: control.label
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 color: control.activeFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
             }
         }

@@ -111,14 +111,14 @@ FormDialog {
             visible: editor.message !== ""
             text: editor.message
             wrapMode: Text.Wrap
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             color: CrmTheme.error
         }
 
         Label {
             Layout.fillWidth: true
             text: "Заполненные ячейки"
-            font.pixelSize: 15
+            font.pixelSize: CrmTheme.textSubtitle
             font.bold: true
             color: CrmTheme.onSurface
             Accessible.role: Accessible.Heading
@@ -187,7 +187,7 @@ FormDialog {
                             width: parent.width
                             text: line.coordinate
                             elide: Text.ElideRight
-                            font.pixelSize: 14
+                            font.pixelSize: CrmTheme.textBodyLarge
                             font.weight: Font.DemiBold
                             color: CrmTheme.onSurface
                         }
@@ -196,7 +196,7 @@ FormDialog {
                             text: line.cellText
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: CrmTheme.textBody
                             color: CrmContextColors.crmMuted
                         }
                     }
@@ -234,7 +234,7 @@ FormDialog {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: editor.emptyText
-                font.pixelSize: 14
+                font.pixelSize: CrmTheme.textBodyLarge
                 color: CrmContextColors.crmMuted
             }
         }

@@ -9,7 +9,7 @@ ComboBox {
 
     property string label
 
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     font.family: CrmTheme.fontFamily
     // As tall as the text fields: the style's insets would draw a thinner box.
     implicitHeight: 44
@@ -46,7 +46,7 @@ ComboBox {
                 x: 4
                 text: choice.label
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 color: choice.activeFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
             }
         }

@@ -41,7 +41,7 @@ FormDialog {
         Layout.fillWidth: true
         Layout.topMargin: -14
         text: movement.balance
-        font.pixelSize: 14
+        font.pixelSize: CrmTheme.textBodyLarge
         color: CrmContextColors.crmMuted
     }
     StockChoiceField {

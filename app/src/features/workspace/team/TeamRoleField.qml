@@ -12,7 +12,7 @@ ComboBox {
     property string fallbackText
 
     displayText: currentIndex < 0 ? fallbackText : currentText
-    font.pixelSize: 14
+    font.pixelSize: CrmTheme.textBodyLarge
     font.family: CrmTheme.fontFamily
     implicitHeight: 48
     Accessible.name: label
@@ -44,7 +44,7 @@ ComboBox {
                 x: 4
                 text: control.label
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: CrmTheme.textCaption
                 color: control.activeFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
             }
         }

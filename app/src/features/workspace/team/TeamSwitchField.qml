@@ -41,7 +41,7 @@ Control {
             Layout.fillWidth: true
             text: control.title
             font.family: CrmTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: CrmTheme.textSubtitle
             color: CrmTheme.onSurface
             elide: Text.ElideRight
         }
@@ -51,7 +51,7 @@ Control {
             visible: text !== ""
             text: control.subtitle
             font.family: CrmTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: CrmTheme.textBody
             color: CrmTheme.onSurfaceVariant
             elide: Text.ElideRight
         }
