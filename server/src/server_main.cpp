@@ -57,10 +57,11 @@ int runServer(int argc, char **argv)
     }
     const ServerOptions &options = *parsed.options;
 
-    // Big buffers (request bodies, snapshots, answers) are mapped apart and unmapped when freed,
-    // and a thread's arena gives back a free top over 8 MiB. Left to adapt, glibc raises both
-    // thresholds after the first big free, and every worker's arena then keeps tens of MB.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // Big buffers (request bodies, snapshots, answers of large workspaces) are mapped apart and
+    // unmapped when freed, and a thread's arena gives back a free top over 8 MiB. Left to adapt,
+    // glibc raises both thresholds after the first big free, and every arena then keeps tens of
+    // MB. Below 16 MiB buffers stay in the arenas: mapping each 1 MB answer halved the load rate.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 
     // Everything this process creates (database, demo passwords) is for its owner only.
