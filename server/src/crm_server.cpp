@@ -4,6 +4,7 @@
 #include "api_error.h"
 #include "booking.h"
 #include "database.h"
+#include "invitations.h"
 #include "log.h"
 #include "password_reset.h"
 #include "team.h"
@@ -141,7 +142,8 @@ struct CrmServer::Private {
         , database(QDir(options.dataDir).filePath(QStringLiteral("crm_server.sqlite")).toStdString())
         , accounts(database)
         , workspaces(database, options.snapshotLimitBytes)
-        , team(database)
+        , invitations(database, accounts)
+        , team(database, invitations)
         , booking(database, workspaces)
         , resets(database)
     {
@@ -169,6 +171,7 @@ struct CrmServer::Private {
     Database database;
     Accounts accounts;
     WorkspaceStore workspaces;
+    Invitations invitations;
     Team team;
     Booking booking;
     PasswordResets resets;
@@ -359,7 +362,7 @@ void CrmServer::Private::routes()
                    sendJson(res, 200, booking.update(actor, match(req, 1), bodyOf(req)));
                }));
     http.Get(R"(/api/public/([^/]+)/booking)", guarded([=, this](const Request &req, Response &res) {
-                 sendJson(res, 200, booking.publicForm(match(req, 1)));
+                 sendJson(res, 200, booking.publicForm(match(req, 1), address(req)));
              }));
     http.Post(R"(/api/public/([^/]+)/appointments)", guarded([=, this](const Request &req, Response &res) {
                   sendJson(res, 201, booking.createPublic(match(req, 1), bodyOf(req), address(req)));
@@ -412,6 +415,14 @@ void CrmServer::Private::routes()
     http.Post("/reset-password", guarded([this](const Request &req, Response &res) {
                   sendPage(res, resets.apply(formField(req.body, "token"), formField(req.body, "password"),
                                              formField(req.body, "confirmation")));
+              }));
+    http.Get("/invitation", guarded([this](const Request &req, Response &res) {
+                 sendPage(res, invitations.form(fromUtf8(req.get_param_value("token"))));
+             }));
+    http.Post("/invitation", guarded([=, this](const Request &req, Response &res) {
+                  sendPage(res, invitations.accept(formField(req.body, "token"), formField(req.body, "name"),
+                                                   formField(req.body, "password"),
+                                                   formField(req.body, "confirmation"), address(req)));
               }));
 }
 
@@ -469,6 +480,7 @@ bool CrmServer::bind()
         d->port = d->options.port;
     }
     d->resets.setLinkBase(d->linkBase());
+    d->invitations.setLinkBase(d->linkBase());
     return d->bound;
 }
 

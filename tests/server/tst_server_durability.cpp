@@ -74,6 +74,8 @@ private slots:
                      .status,
                  201);
 
+        const QString invitation = invitationToken(server.log(), u"new@example.ru"_s);
+        QVERIFY(!invitation.isEmpty());
         const QByteArray workspace = owner.get(u"/api/v1/workspace"_s).body;
         const QByteArray team = owner.get(u"/api/team"_s).body;
         const QByteArray appointments = owner.get(u"/api/appointments"_s).body;
@@ -87,7 +89,8 @@ private slots:
         QCOMPARE(sameSession.get(u"/api/appointments"_s).body, appointments);
         TestClient again(server.port());
         QCOMPARE(again.signIn(u"owner@example.ru"_s, password).status, 200);
-        QCOMPARE(again.signUp(u"new@example.ru"_s, u"Кассир"_s, password).status, 201);
+        QCOMPARE(again.acceptInvitation(invitation, u"Кассир"_s, password).status, 200); // links too
+        QCOMPARE(again.signIn(u"new@example.ru"_s, password).status, 200);
         QCOMPARE(again.get(u"/api/v1/workspace"_s).object().get(u"version"), json::Value(2));
         server.stop();
     }
