@@ -16,8 +16,8 @@ namespace {
     throw DatabaseError(message);
 }
 
-// Schema version 1, brought up to date by the upgrades below. Texts are UTF-8; times are ISO 8601 UTC text
-// where they are shown to clients and Unix seconds where they are only compared.
+// Schema version 1, brought up to date by the upgrades below. Texts are UTF-8; times are ISO 8601
+// UTC text where they are shown to clients and Unix seconds where they are only compared.
 const char *const schema = R"sql(
 CREATE TABLE organizations (
     id TEXT PRIMARY KEY,
