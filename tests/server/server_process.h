@@ -22,8 +22,7 @@ public:
     void kill();
 
     int port() const { return m_port; }
-    // The running program's process id; 0 when it is not running.
-    qint64 processId() const { return m_process ? m_process->processId() : 0; }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString dataDir() const { return m_dataDir.path(); }
     // Everything printed to standard output since the last start.

@@ -263,7 +263,7 @@ private slots:
         }
         QCOMPARE(served + limited, readers * readsEach);
         QCOMPARE(served, 59);
-        const double peak = peakMemoryMiB(server.processId());
+        const double peak = peakMemoryMiB(server.pid());
         qInfo("peak resident memory: %.1f MiB", peak);
         QVERIFY(peak > 0);
         QVERIFY2(peak < 200, qPrintable(u"%1 MiB"_s.arg(peak)));
