@@ -88,7 +88,7 @@ private slots:
         ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.error()));
         TestClient owner(server.port());
-        QCOMPARE(owner.signUp(u"owner@example.ru"_s, u"Мастерская «Ток»"_s, password).status, 201);
+        QCOMPARE(owner.signUp(u"owner@example.ru"_s, u"Мастерская <b>Ток</b>"_s, password).status, 201);
         QCOMPARE(invite(owner, u"Kassa@example.ru"_s, "manager").status, 201);
         const QString first = invitationToken(server.log(), u"kassa@example.ru"_s);
         // Inviting again changes the role and renews the link: the first one is spent.
@@ -107,9 +107,11 @@ private slots:
         QCOMPARE(form.status, 200);
         QVERIFY(form.contentType.startsWith("text/html"));
         const QString page = QString::fromUtf8(form.body);
+        // The inviter's name reaches the page as text, never as markup.
         QVERIFY2(
-            page.contains(u"«Мастерская «Ток»» приглашает вас в команду, роль: кассир."_s.toHtmlEscaped()),
+            page.contains(u"«Мастерская &lt;b&gt;Ток&lt;/b&gt;» приглашает вас в команду, роль: кассир."_s),
             qPrintable(page));
+        QVERIFY(!page.contains(u"<b>"_s));
         QVERIFY(page.contains(u"Email для входа: kassa@example.ru"_s)); // as last invited
 
         struct Refusal {
