@@ -3,6 +3,7 @@
 # Wine. VELMORA_SOURCE_DIR names the repository.
 
 set(VELMORA_WIN32_DIR ${VELMORA_SOURCE_DIR}/host/win32)
+include(${VELMORA_SOURCE_DIR}/app/src/core/platform/method_codec.cmake)
 
 add_library(crm_host_win32 STATIC
     ${VELMORA_WIN32_DIR}/console.h ${VELMORA_WIN32_DIR}/console.cpp
@@ -12,14 +13,12 @@ add_library(crm_host_win32 STATIC
     ${VELMORA_WIN32_DIR}/updater_command.h ${VELMORA_WIN32_DIR}/updater_command.cpp
     ${VELMORA_WIN32_DIR}/view_controller.h
     ${VELMORA_WIN32_DIR}/win32_window.h ${VELMORA_WIN32_DIR}/win32_window.cpp
-    ${VELMORA_SOURCE_DIR}/host/core/update_call.h ${VELMORA_SOURCE_DIR}/host/core/update_call.cpp
-    ${VELMORA_SOURCE_DIR}/app/src/core/platform/method_codec.h
-    ${VELMORA_SOURCE_DIR}/app/src/core/platform/method_codec.cpp)
+    ${VELMORA_SOURCE_DIR}/host/core/update_call.h ${VELMORA_SOURCE_DIR}/host/core/update_call.cpp)
 target_include_directories(crm_host_win32 PUBLIC
     ${VELMORA_WIN32_DIR} ${VELMORA_SOURCE_DIR}/host/core ${VELMORA_SOURCE_DIR}/app/src)
 target_compile_definitions(crm_host_win32 PUBLIC
     UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-target_link_libraries(crm_host_win32 PUBLIC user32 gdi32 shell32 ole32 advapi32 dwmapi shcore)
+target_link_libraries(crm_host_win32 PUBLIC crm_method_codec user32 gdi32 shell32 ole32 advapi32 dwmapi shcore)
 set_target_properties(crm_host_win32 PROPERTIES AUTOMOC OFF)
 
 # velmora_add_win32_resources(<target>): the application manifest, the version resource and icon

@@ -1,5 +1,7 @@
 #include "update_dialog_state.h"
 
+#include "core/tasks/detached.h"
+
 #include <QLocale>
 
 #include <exception>
@@ -49,7 +51,7 @@ void UpdateDialogState::install()
         m_errorText.clear();
         emit errorTextChanged();
     }
-    runInstall(this, m_service, m_release);
+    runDetached(runInstall(this, m_service, m_release), "runInstall");
 }
 
 void UpdateDialogState::setProgress(qint64 received)

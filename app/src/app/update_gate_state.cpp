@@ -1,5 +1,7 @@
 #include "update_gate_state.h"
 
+#include "core/tasks/detached.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -47,7 +49,7 @@ void UpdateGateState::afterFrame(QQuickItem *gate)
             if (m_checkStarted)
                 return;
             m_checkStarted = true;
-            runCheck(this, m_service);
+            runDetached(runCheck(this, m_service), "runCheck");
         },
         Qt::QueuedConnection);
 }

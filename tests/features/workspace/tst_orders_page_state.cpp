@@ -316,20 +316,56 @@ private slots:
                  QStringList{QStringLiteral("Данные изменились на сервере. Обновите страницу.")});
     }
 
+    // An answer that arrives after the screen is gone touches nothing of it (a signal emitted on
+    // the gone object, or a side load it starts, would) and asks the server nothing more.
+    void resultsAfterTheScreenIsGoneChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("the workspace") << QByteArray("GET") << 200;
+        QTest::newRow("a refused session") << QByteArray("GET") << 401;
+        QTest::newRow("an accepted save") << QByteArray("PUT") << 200;
+        QTest::newRow("a refused save") << QByteArray("PUT") << 401;
+        QTest::newRow("a conflicting save") << QByteArray("PUT") << 409;
+    }
     void resultsAfterTheScreenIsGoneChangeNothing()
     {
-        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({})).hold());
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        const bool saving = method == "PUT";
+        const QByteArray body = status == 200
+                                    ? (saving ? QByteArray(R"({"version":5})") : workspaceJson({}, 4))
+                                    : QByteArray(R"({"message":"нет"})");
+        if (saving) {
+            server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({}, 4)));
+            server->on("PUT", "/api/v1/workspace", Response::json(status, body).hold());
+        } else {
+            server->on("GET", "/api/v1/workspace", Response::json(status, body).hold());
+        }
         serveTeamAndAppointments();
         auto state = makeState();
-        QSignalSpy signedOut(state.get(), &OrdersPageState::signedOut);
-        auto task = state->load();
-        QVERIFY(server->waitForRequests(1));
+        std::optional<QCoro::Task<>> loading;
+        std::optional<QCoro::Task<bool>> save;
+        qsizetype asked = 1;
+        if (saving) {
+            QCoro::waitFor(state->load());
+            QVERIFY(state->hasWorkspace());
+            asked = server->requestCount() + 1;
+            save.emplace(state->saveSnapshot(*state->workspace(), state->workspace()->snapshot(),
+                                             QStringLiteral("x")));
+        } else {
+            loading.emplace(state->load());
+        }
+        QVERIFY(server->waitForRequests(asked));
         state.reset();
         server->release();
-        QCoro::waitFor(std::move(task));
-        QCOMPARE(signedOut.count(), 0);
-        // The side loads never started: the screen was gone when the workspace arrived.
-        QCOMPARE(requestsTo("GET", "/api/team"), 0);
+        if (save)
+            QVERIFY(!QCoro::waitFor(std::move(*save)));
+        else
+            QCoro::waitFor(std::move(*loading));
+        // Whatever the page would have started next has had its turn on the event loop.
+        QCoreApplication::processEvents();
+        QCOMPARE(server->requestCount(), asked);
     }
 
     void signOutEndsTheSessionEvenWhenRefused()

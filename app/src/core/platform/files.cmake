@@ -1,3 +1,3 @@
+# The app's side of the update channel; its method codec is a library of its own (method_codec.cmake).
 list(APPEND APP_SOURCES
-    src/core/platform/method_codec.h src/core/platform/method_codec.cpp
     src/core/platform/platform_channel.h src/core/platform/platform_channel.cpp)

@@ -1,6 +1,7 @@
 #include "auth_page_state.h"
 
 #include "core/api/crm_api.h"
+#include "core/tasks/detached.h"
 #include "email_rule.h"
 #include "ui/text_case.h"
 
@@ -100,7 +101,7 @@ void AuthPageState::submit()
     if (m_busy || !validate())
         return;
     setNotice(QString());
-    send();
+    runDetached(send(), "send");
 }
 
 QCoro::Task<> AuthPageState::send()
@@ -112,6 +113,9 @@ QCoro::Task<> AuthPageState::send()
     setBusy(true);
     setError({});
     const QString email = m_email.trimmed();
+    // Decided before the request: nothing of this object is read after it until the owner check.
+    const QString fallback = m_mode == Registration ? QStringLiteral("Не удалось создать аккаунт")
+                                                    : QStringLiteral("Не удалось войти");
     QString failure;
     bool succeeded = false;
     try {
@@ -126,8 +130,7 @@ QCoro::Task<> AuthPageState::send()
     } catch (const std::exception &other) {
         failure = QString::fromUtf8(other.what());
     } catch (...) {
-        failure = m_mode == Registration ? QStringLiteral("Не удалось создать аккаунт")
-                                         : QStringLiteral("Не удалось войти");
+        failure = fallback;
     }
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #include "password_reset_dialog_state.h"
 
 #include "core/api/crm_api.h"
+#include "core/tasks/detached.h"
 #include "email_rule.h"
 
 #include <exception>
@@ -35,7 +36,7 @@ void PasswordResetDialogState::submit()
 {
     if (m_busy || m_sent || m_dismissed || !validate())
         return;
-    send();
+    runDetached(send(), "send");
 }
 
 void PasswordResetDialogState::dismiss()

@@ -1,5 +1,6 @@
 #include "orders_page_state.h"
 
+#include "core/tasks/detached.h"
 #include "features/workspace/orders/orders_display.h"
 
 #include <QCoroFuture>
@@ -364,13 +365,15 @@ QString OrdersPageState::mapString(const json::Object &object, QStringView key, 
 
 void OrdersPageState::reload()
 {
-    load();
+    runDetached(load(), "load");
 }
 
 void OrdersPageState::requestSignOut()
 {
-    [](QPointer<OrdersPageState> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->signOut();
-    }(this);
+    runDetached(
+        [](QPointer<OrdersPageState> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->signOut();
+        }(this),
+        "signOut");
 }

@@ -4,6 +4,7 @@
 #include "booking_section.h"
 #include "booking_settings.h"
 #include "booking_settings_dialog_state.h"
+#include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 
 #include <exception>
@@ -28,14 +29,6 @@ json::Object statusInputs(const QString &status)
 }
 
 } // namespace
-
-void BookingHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
 
 QCoro::Task<> BookingHandlers::markAppointmentsRead()
 {
@@ -103,52 +96,43 @@ QCoro::Task<> BookingHandlers::changeAppointment(json::Value request)
 QCoro::Task<> BookingHandlers::editBookingSettings()
 {
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
-        co_return;
-    const Workspace base = *page->workspace();
-    const json::Object snapshot = base.snapshot();
+    const json::Object snapshot = base->snapshot();
     const json::Value settings = snapshot.get(booking::bookingSettingsKey);
     if (!settings.isObject()) {
         page->showActionMessage(settingsMissingNotice);
         co_return;
     }
 
-    const std::optional<json::Value> result = co_await dialogs->open(
-        DialogKind::BookingSettings, BookingSettingsDialogState::makeInputs(settings.toObject()));
-    if (!page || !result || !result->isObject())
+    const std::optional<json::Value> result = co_await askToSave(
+        page, DialogKind::BookingSettings, BookingSettingsDialogState::makeInputs(settings.toObject()));
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        // Another save started while the dialog was open; saying nothing would lose the input
-        // without a word.
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
     const json::Object next = snapshot.inserted(booking::bookingSettingsKey, *result);
     // Sent under the version the dialog started from: a reload that brought someone else's
     // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(base, next, settingsSavedNotice);
+    co_await page->saveSnapshot(*base, next, settingsSavedNotice);
 }
 
 void BookingHandlers::startMarkAppointmentsRead()
 {
-    markAppointmentsRead();
+    runDetached(markAppointmentsRead(), "markAppointmentsRead");
 }
 
 void BookingHandlers::startChangeAppointment(const json::Value &request)
 {
-    changeAppointment(request);
+    runDetached(changeAppointment(request), "changeAppointment");
 }
 
 void BookingHandlers::startChangeAppointmentAt(int index)
 {
     if (m_page && index >= 0 && index < m_page->appointments().size())
-        changeAppointment(m_page->appointments()[index]);
+        runDetached(changeAppointment(m_page->appointments()[index]), "changeAppointment");
 }
 
 void BookingHandlers::startEditBookingSettings()
 {
-    editBookingSettings();
+    runDetached(editBookingSettings(), "editBookingSettings");
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/crm_api.h"
+#include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 #include "team_dialogs.h"
 #include "team_section.h"
@@ -35,14 +36,6 @@ json::Object editedLocationInputs(const json::Object &branch)
 }
 
 } // namespace
-
-void TeamHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
 
 QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, QPointer<CrmApi> api,
                                             Change change, QString notice)
@@ -162,38 +155,36 @@ QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
 
 void TeamHandlers::startInviteMember()
 {
-    inviteMember();
+    runDetached(inviteMember(), "inviteMember");
 }
 
 void TeamHandlers::startAddLocation()
 {
-    addLocation();
+    runDetached(addLocation(), "addLocation");
 }
 
 void TeamHandlers::startEditLocation(const json::Value &branch)
 {
-    editLocation(branch);
+    runDetached(editLocation(branch), "editLocation");
 }
 
 void TeamHandlers::startEditTeamMember(const json::Value &member)
 {
-    editTeamMember(member);
+    runDetached(editTeamMember(member), "editTeamMember");
 }
 
 void TeamHandlers::startEditTeamMemberAt(int index)
 {
     if (!m_page)
         return;
-    const json::Array members = OrdersPageState::snapshotList(m_page->team(), u"members");
-    if (index >= 0 && index < members.size())
-        editTeamMember(members[index]);
+    if (const std::optional<json::Value> member = entryAt(m_page->team(), u"members", index))
+        runDetached(editTeamMember(*member), "editTeamMember");
 }
 
 void TeamHandlers::startEditLocationAt(int index)
 {
     if (!m_page)
         return;
-    const json::Array branches = OrdersPageState::snapshotList(m_page->team(), u"branches");
-    if (index >= 0 && index < branches.size())
-        editLocation(branches[index]);
+    if (const std::optional<json::Value> branch = entryAt(m_page->team(), u"branches", index))
+        runDetached(editLocation(*branch), "editLocation");
 }

@@ -1,0 +1,3 @@
+# Helpers for coroutines nobody awaits.
+list(APPEND APP_SOURCES
+    src/core/tasks/detached.h)
