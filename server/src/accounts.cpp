@@ -7,6 +7,10 @@
 #include "validation.h"
 #include "workspace_store.h"
 
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
 namespace crmserver {
 
 namespace {
@@ -18,6 +22,25 @@ const QString wrongCredentials = QStringLiteral("Неверный email или �
 const QString accessDisabled = QStringLiteral("Доступ к организации отключён. Обратитесь к администратору");
 const QString tooManyAttempts =
     QStringLiteral("Слишком много попыток входа. Подождите несколько минут и попробуйте снова");
+
+// The passwords of eight characters or more that lead every published list of leaked ones, and
+// the Russian keyboard's own favourites. Compared without case.
+const QSet<QString> &commonPasswords()
+{
+    static const QSet<QString> passwords{
+        u"12345678"_s,  u"123456789"_s,   u"1234567890"_s, u"0123456789"_s,    u"87654321"_s,
+        u"11111111"_s,  u"00000000"_s,    u"88888888"_s,   u"12121212"_s,      u"11223344"_s,
+        u"123123123"_s, u"12344321"_s,    u"1q2w3e4r"_s,   u"1q2w3e4r5t"_s,    u"q1w2e3r4"_s,
+        u"1qaz2wsx"_s,  u"zaq12wsx"_s,    u"qwertyui"_s,   u"qwertyuiop"_s,    u"qwerty12"_s,
+        u"qwerty123"_s, u"qwer1234"_s,    u"1234qwer"_s,   u"asdfghjk"_s,      u"asdfghjkl"_s,
+        u"zxcvbnm1"_s,  u"abcd1234"_s,    u"abc12345"_s,   u"a1b2c3d4"_s,      u"password"_s,
+        u"password1"_s, u"password123"_s, u"passw0rd"_s,   u"p@ssw0rd"_s,      u"iloveyou"_s,
+        u"sunshine"_s,  u"princess"_s,    u"football"_s,   u"baseball"_s,      u"welcome1"_s,
+        u"superman"_s,  u"trustno1"_s,    u"admin123"_s,   u"administrator"_s, u"letmein1"_s,
+        u"gfhjkm123"_s, u"йцукенгш"_s,    u"йцукенгшщз"_s, u"пароль123"_s,     u"пароль12"_s,
+    };
+    return passwords;
+}
 
 } // namespace
 
@@ -33,6 +56,8 @@ void Accounts::validatePassword(const QString &password)
     // Bounds the work of one hash; nobody types more.
     if (password.toUtf8().size() > 1024)
         throw ApiError(400, QStringLiteral("Пароль слишком длинный"));
+    if (commonPasswords().contains(password.trimmed().toLower()))
+        throw ApiError(400, QStringLiteral("Пароль слишком простой"));
 }
 
 void Accounts::guardAddress(const QString &clientAddress)
@@ -59,38 +84,12 @@ Session Accounts::signUp(const QString &rawEmail, const QString &rawName, const 
 
     auto connection = m_database.connection();
     WriteTransaction transaction(*connection);
-    {
-        auto existing = connection->query("SELECT 1 FROM accounts WHERE email_key = ?", key);
-        if (existing.next())
-            throw ApiError(409, QStringLiteral("Пользователь с таким email уже зарегистрирован"));
-    }
-
-    Actor actor;
-    actor.accountId = newId(QStringLiteral("account"));
-    actor.memberId = newId(QStringLiteral("member"));
-    actor.name = name;
-    actor.email = email;
-    const QString now = nowIso();
-    connection->execute(
-        "INSERT INTO accounts (id, email, email_key, password_hash, created_at) VALUES (?, ?, ?, ?, ?)",
-        actor.accountId, email, key, hash, now);
-
-    auto invitation = connection->query(
-        "SELECT organization_id, role FROM invitations WHERE email_key = ? ORDER BY created_at DESC LIMIT 1",
-        key);
-    if (invitation.next()) {
-        actor.organizationId = invitation.text(0);
-        actor.role = invitation.text(1);
-        // One account belongs to one organisation, so no other invitation can be accepted later.
-        connection->execute("DELETE FROM invitations WHERE email_key = ?", key);
-    } else {
-        actor.organizationId = foundOrganization(*connection, name);
-        actor.role = role::owner;
-    }
-    connection->execute(
-        "INSERT INTO members (id, organization_id, account_id, name, phone, role, active, created_at) "
-        "VALUES (?, ?, ?, ?, '', ?, 1, ?)",
-        actor.memberId, actor.organizationId, actor.accountId, name, actor.role, now);
+    if (emailRegistered(*connection, key))
+        throw ApiError(409, QStringLiteral("Пользователь с таким email уже зарегистрирован"));
+    // Always an organisation of one's own: an invitation for the address is accepted only through
+    // its link, which proves the address is the invited person's.
+    const QString organizationId = foundOrganization(*connection, name);
+    const Actor actor = insertAccount(*connection, email, name, hash, organizationId, role::owner);
     Session session = openSession(*connection, actor, rememberMe);
     transaction.commit();
     return session;
@@ -102,7 +101,9 @@ Session Accounts::signIn(const QString &rawEmail, const QString &password, bool 
     const QString key = emailKey(rawEmail);
     if (key.isEmpty() || password.isEmpty())
         throw ApiError(400, QStringLiteral("Укажите email и пароль"));
-    if (m_failuresByEmail.exhausted(key))
+    // The slot is taken before anything is checked, so parallel guesses share the same five.
+    std::optional<AttemptLimiter::Attempt> attempt = m_failuresByEmail.begin(key);
+    if (!attempt)
         throw ApiError(429, tooManyAttempts);
     guardAddress(clientAddress);
 
@@ -125,10 +126,10 @@ Session Accounts::signIn(const QString &rawEmail, const QString &password, bool 
     const bool matches =
         hash.isEmpty() ? (spendVerificationTime(password), false) : verifyPassword(hash, password);
     if (!matches) {
-        m_failuresByEmail.record(key);
+        attempt->failed();
         throw ApiError(401, wrongCredentials);
     }
-    m_failuresByEmail.clear(key);
+    attempt->succeeded();
     if (!active)
         throw ApiError(403, accessDisabled);
 
@@ -175,6 +176,33 @@ Actor Accounts::actorForToken(const QString &token)
     if (row.integer(6) == 0)
         throw ApiError(403, accessDisabled);
     return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5)};
+}
+
+bool emailRegistered(Connection &connection, const QString &emailKey)
+{
+    auto existing = connection.query("SELECT 1 FROM accounts WHERE email_key = ?", emailKey);
+    return existing.next();
+}
+
+Actor insertAccount(Connection &connection, const QString &email, const QString &name,
+                    const QString &passwordHash, const QString &organizationId, const QString &role)
+{
+    Actor actor;
+    actor.accountId = newId(QStringLiteral("account"));
+    actor.memberId = newId(QStringLiteral("member"));
+    actor.organizationId = organizationId;
+    actor.role = role;
+    actor.name = name;
+    actor.email = email;
+    const QString now = nowIso();
+    connection.execute(
+        "INSERT INTO accounts (id, email, email_key, password_hash, created_at) VALUES (?, ?, ?, ?, ?)",
+        actor.accountId, email, emailKey(email), passwordHash, now);
+    connection.execute(
+        "INSERT INTO members (id, organization_id, account_id, name, phone, role, active, created_at) "
+        "VALUES (?, ?, ?, ?, '', ?, 1, ?)",
+        actor.memberId, organizationId, actor.accountId, name, role, now);
+    return actor;
 }
 
 void replacePasswordHash(Connection &connection, const QString &accountId, const QString &hash)

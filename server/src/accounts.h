@@ -32,8 +32,8 @@ public:
         : m_database(database)
     {}
 
-    // A new account: joins the organisation of a pending invitation for its e-mail, or else founds
-    // an organisation of its own with a fresh workspace.
+    // A new account, owner of a new organisation with a fresh workspace (a pending invitation for
+    // the e-mail changes nothing: it is accepted only through its link).
     Session signUp(const QString &email, const QString &name, const QString &password, bool rememberMe,
                    const QString &clientAddress);
     Session signIn(const QString &email, const QString &password, bool rememberMe,
@@ -42,18 +42,25 @@ public:
     // The member of a valid session; ApiError 401 for none, 403 for an inactive member.
     Actor actorForToken(const QString &token);
 
+    // At least 8 characters, at most 1 KiB, and not one of the most common passwords.
     static void validatePassword(const QString &password);
+    // Counts one account-making attempt of the client address; ApiError 429 past the limit.
+    void guardAddress(const QString &clientAddress);
 
 private:
     Session openSession(Connection &connection, const Actor &actor, bool rememberMe);
-    void guardAddress(const QString &clientAddress);
 
     Database &m_database;
     // Wrong passwords per e-mail, and every attempt per client address.
-    RateLimiter m_failuresByEmail{5, std::chrono::minutes(15)};
+    AttemptLimiter m_failuresByEmail{5, std::chrono::minutes(15)};
     RateLimiter m_attemptsByAddress{30, std::chrono::minutes(5)};
 };
 
+bool emailRegistered(Connection &connection, const QString &emailKey);
+// A new account with its membership; the caller has checked, in the same transaction, that the
+// e-mail is free.
+Actor insertAccount(Connection &connection, const QString &email, const QString &name,
+                    const QString &passwordHash, const QString &organizationId, const QString &role);
 // Ends every session of the account (deactivation, new password).
 void endSessionsOf(Connection &connection, const QString &accountId);
 // A new password hash (hashed before the transaction began); every session of the account ends.

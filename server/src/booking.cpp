@@ -183,7 +183,7 @@ json::Object Booking::openSettings(Connection &connection, const QString &organi
         if (!exists.next())
             throw ApiError(404, QStringLiteral("Организация не найдена"));
     }
-    const json::Value settings = m_workspaces.snapshot(connection, organizationId).get(u"bookingSettings");
+    const json::Value settings = m_workspaces.bookingSettings(connection, organizationId);
     // Open unless switched off, as the settings dialog shows a missing switch; no settings at all
     // is closed.
     if (!settings.isObject() || settings.toObject().get(u"enabled") == json::Value(false))
@@ -191,8 +191,10 @@ json::Object Booking::openSettings(Connection &connection, const QString &organi
     return settings.toObject();
 }
 
-json::Object Booking::publicForm(const QString &organizationId)
+json::Object Booking::publicForm(const QString &organizationId, const QString &clientAddress)
 {
+    if (!m_formReadsByAddress.tryAcquire(clientAddress))
+        throw ApiError(429, QStringLiteral("Слишком много запросов. Попробуйте позже"));
     auto connection = m_database.connection();
     const json::Object settings = openSettings(*connection, organizationId);
     json::ArrayBuilder services;

@@ -22,7 +22,7 @@ public:
     json::Object update(const Actor &actor, const QString &appointmentId, const json::Object &body);
 
     // Without a session: what the public form shows, and a new request from it.
-    json::Object publicForm(const QString &organizationId);
+    json::Object publicForm(const QString &organizationId, const QString &clientAddress);
     json::Object createPublic(const QString &organizationId, const json::Object &body,
                               const QString &clientAddress);
 
@@ -32,6 +32,9 @@ private:
     Database &m_database;
     WorkspaceStore &m_workspaces;
     RateLimiter m_publicByAddress{20, std::chrono::hours(1)};
+    // A visitor opens the form a few times per booking; reads are counted apart from requests so
+    // that looking does not use up booking.
+    RateLimiter m_formReadsByAddress{60, std::chrono::hours(1)};
 };
 
 } // namespace crmserver

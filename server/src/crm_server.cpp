@@ -5,6 +5,7 @@
 #include "booking.h"
 #include "database.h"
 #include "http_front.h"
+#include "invitations.h"
 #include "log.h"
 #include "password_reset.h"
 #include "team.h"
@@ -157,7 +158,8 @@ struct CrmServer::Private {
         , database(QDir(options.dataDir).filePath(QStringLiteral("crm_server.sqlite")).toStdString())
         , accounts(database)
         , workspaces(database, options.snapshotLimitBytes)
-        , team(database)
+        , invitations(database, accounts)
+        , team(database, invitations)
         , booking(database, workspaces)
         , resets(database)
     {
@@ -185,6 +187,7 @@ struct CrmServer::Private {
     Database database;
     Accounts accounts;
     WorkspaceStore workspaces;
+    Invitations invitations;
     Team team;
     Booking booking;
     PasswordResets resets;
@@ -388,7 +391,7 @@ void CrmServer::Private::routes()
                    sendJson(res, 200, booking.update(actor, match(req, 1), bodyOf(req)));
                }));
     http.Get(R"(/api/public/([^/]+)/booking)", guarded([=, this](const Request &req, Response &res) {
-                 sendJson(res, 200, booking.publicForm(match(req, 1)));
+                 sendJson(res, 200, booking.publicForm(match(req, 1), address(req)));
              }));
     http.Post(R"(/api/public/([^/]+)/appointments)", guarded([=, this](const Request &req, Response &res) {
                   sendJson(res, 201, booking.createPublic(match(req, 1), bodyOf(req), address(req)));
@@ -442,6 +445,14 @@ void CrmServer::Private::routes()
                   sendPage(res, resets.apply(formField(req.body, "token"), formField(req.body, "password"),
                                              formField(req.body, "confirmation")));
               }));
+    http.Get("/invitation", guarded([this](const Request &req, Response &res) {
+                 sendPage(res, invitations.form(fromUtf8(req.get_param_value("token"))));
+             }));
+    http.Post("/invitation", guarded([=, this](const Request &req, Response &res) {
+                  sendPage(res, invitations.accept(formField(req.body, "token"), formField(req.body, "name"),
+                                                   formField(req.body, "password"),
+                                                   formField(req.body, "confirmation"), address(req)));
+              }));
 }
 
 CrmServer::CrmServer(const ServerOptions &options)
@@ -490,6 +501,7 @@ bool CrmServer::bind()
     d->bound = port > 0;
     d->port = port;
     d->resets.setLinkBase(d->linkBase());
+    d->invitations.setLinkBase(d->linkBase());
     return d->bound;
 }
 

@@ -16,8 +16,8 @@ namespace {
     throw DatabaseError(message);
 }
 
-// Schema version 1. Texts are UTF-8; times are ISO 8601 UTC text where they are shown to clients
-// and Unix seconds where they are only compared.
+// Schema version 1, brought up to date by the upgrades below. Texts are UTF-8; times are ISO 8601
+// UTC text where they are shown to clients and Unix seconds where they are only compared.
 const char *const schema = R"sql(
 CREATE TABLE organizations (
     id TEXT PRIMARY KEY,
@@ -101,6 +101,20 @@ CREATE TABLE settings (
     value TEXT NOT NULL
 );
 PRAGMA user_version = 1;
+)sql";
+
+// Version 2: an invitation is accepted through its one-time link, and the public booking form
+// reads a small record of its own instead of the whole workspace. The records of workspaces
+// written before are made when the server starts (WorkspaceStore).
+const char *const upgradeTo2 = R"sql(
+ALTER TABLE invitations ADD COLUMN token_hash BLOB;
+ALTER TABLE invitations ADD COLUMN expires_at INTEGER NOT NULL DEFAULT 0;
+CREATE UNIQUE INDEX invitations_by_token ON invitations(token_hash);
+CREATE TABLE booking_forms (
+    organization_id TEXT PRIMARY KEY REFERENCES organizations(id),
+    settings BLOB
+);
+PRAGMA user_version = 2;
 )sql";
 
 } // namespace
@@ -315,11 +329,13 @@ void Database::migrate(Connection &connection)
         version.next();
         current = version.integer(0);
     }
-    if (current == 0)
-        connection.executeScript(schema);
-    else if (current != 1)
+    if (current > 2)
         throw DatabaseError("the database was written by a newer crm_server (schema version " +
                             std::to_string(current) + ")");
+    if (current == 0)
+        connection.executeScript(schema);
+    if (current < 2)
+        connection.executeScript(upgradeTo2);
     transaction.commit();
 }
 

@@ -16,23 +16,7 @@ constexpr int linkLifetimeSeconds = 3600;
 const QString expiredLink = QStringLiteral(
     "Ссылка для смены пароля недействительна или устарела. Запросите новую ссылку в приложении.");
 
-QByteArray page(const QString &body)
-{
-    return (QStringLiteral(
-                "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                "<title>Смена пароля — CRM Velmora</title><style>"
-                "body{font-family:Roboto,Arial,sans-serif;background:#f4f6fb;color:#1b1f2a;margin:0}"
-                "main{max-width:420px;margin:64px auto;background:#fff;border-radius:16px;padding:32px;"
-                "box-shadow:0 4px 24px rgba(0,0,0,.08)}h1{font-size:22px;margin:0 0 16px}"
-                "label{display:block;margin:16px 0 6px;font-size:14px}"
-                "input{width:100%;box-sizing:border-box;padding:10px 12px;font-size:16px;"
-                "border:1px solid #c5cbd8;border-radius:8px}button{margin-top:24px;width:100%;"
-                "padding:12px;font-size:16px;border:0;border-radius:8px;background:#3559e0;color:#fff}"
-                ".error{color:#b3261e}</style></head><body><main>") +
-            body + QStringLiteral("</main></body></html>"))
-        .toUtf8();
-}
+const QString pageTitle = QStringLiteral("Смена пароля");
 
 QByteArray formPage(const QString &token, const QString &error)
 {
@@ -51,13 +35,12 @@ QByteArray formPage(const QString &token, const QString &error)
                        "<input id=\"confirmation\" name=\"confirmation\" type=\"password\" minlength=\"8\" "
                        "autocomplete=\"new-password\" required>"
                        "<button type=\"submit\">Сохранить пароль</button></form>");
-    return page(body);
+    return htmlDocument(pageTitle, body);
 }
 
-QByteArray messagePage(const QString &title, const QString &text)
+QByteArray messagePage(const QString &heading, const QString &text)
 {
-    return page(QStringLiteral("<h1>") + title.toHtmlEscaped() + QStringLiteral("</h1><p>") +
-                text.toHtmlEscaped() + QStringLiteral("</p>"));
+    return messageDocument(pageTitle, heading, text);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "html_page.h"
 #include "json.h"
 #include "rate_limiter.h"
 
@@ -10,11 +11,6 @@
 #include <mutex>
 
 namespace crmserver {
-
-struct HtmlPage {
-    int status = 200;
-    QByteArray html;
-};
 
 // Password reset by a one-time link. This build sends no mail: the link is written to the log.
 class PasswordResets {

@@ -115,29 +115,7 @@ json::Object Team::invite(const Actor &actor, const json::Object &body)
     if (!isOfferedRole(roleKey))
         throw ApiError(400, badRole);
 
-    const QString key = emailKey(email);
-    auto connection = m_database.connection();
-    WriteTransaction transaction(*connection);
-    {
-        auto existing = connection->query("SELECT 1 FROM accounts WHERE email_key = ?", key);
-        if (existing.next())
-            throw ApiError(409, emailTaken);
-    }
-    // Inviting the same address again only changes the offered role.
-    const QString id = newId(QStringLiteral("invitation"));
-    const QString now = nowIso();
-    connection->execute("INSERT INTO invitations (id, organization_id, email, email_key, role, created_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (organization_id, email_key) "
-                        "DO UPDATE SET email = excluded.email, role = excluded.role",
-                        id, actor.organizationId, email, key, roleKey, now);
-    auto row = connection->query(
-        "SELECT id, email, role, created_at FROM invitations WHERE organization_id = ? AND email_key = ?",
-        actor.organizationId, key);
-    row.next();
-    json::Object invitation{
-        {u"id", row.text(0)}, {u"email", row.text(1)}, {u"role", row.text(2)}, {u"createdAt", row.text(3)}};
-    transaction.commit();
-    return json::Object{{u"invitation", invitation}};
+    return m_invitations.invite(actor, email, roleKey);
 }
 
 json::Object Team::createBranch(const Actor &actor, const json::Object &body)

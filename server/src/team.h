@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "database.h"
+#include "invitations.h"
 #include "json.h"
 
 namespace crmserver {
@@ -9,8 +10,9 @@ namespace crmserver {
 // Members, branches and invitations of the actor's organisation.
 class Team {
 public:
-    explicit Team(Database &database)
+    Team(Database &database, Invitations &invitations)
         : m_database(database)
+        , m_invitations(invitations)
     {}
 
     // {"organization", "members", "branches", "invitations", "actor"}.
@@ -22,6 +24,7 @@ public:
 
 private:
     Database &m_database;
+    Invitations &m_invitations;
 };
 
 } // namespace crmserver

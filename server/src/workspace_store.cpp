@@ -4,6 +4,8 @@
 #include "clock.h"
 #include "secrets.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace crmserver {
@@ -13,6 +15,20 @@ namespace {
 json::Object scheduleDay(int weekday, bool enabled, const char *start, const char *end)
 {
     return json::Object{{u"weekday", weekday}, {u"enabled", enabled}, {u"start", start}, {u"end", end}};
+}
+
+// What the booking form record keeps of a snapshot: its "bookingSettings" as JSON text, or null.
+void writeBookingForm(Connection &connection, const QString &organizationId, const json::Object &snapshot)
+{
+    Statement upsert =
+        connection.prepare("INSERT INTO booking_forms (organization_id, settings) VALUES (?, ?) "
+                           "ON CONFLICT (organization_id) DO UPDATE SET settings = excluded.settings");
+    upsert.bind(organizationId);
+    if (snapshot.contains(u"bookingSettings"))
+        upsert.bindBlob(json::serialize(snapshot.get(u"bookingSettings")));
+    else
+        upsert.bind(nullptr);
+    upsert.run();
 }
 
 } // namespace
@@ -69,6 +85,7 @@ QString foundOrganization(Connection &connection, const QString &name, const jso
         "INSERT INTO workspaces (organization_id, version, snapshot, updated_at) VALUES (?, 1, ?, ?)");
     insert.bind(id).bindBlob(json::serialize(snapshot)).bind(now);
     insert.run();
+    writeBookingForm(connection, id, snapshot);
     return id;
 }
 
@@ -136,16 +153,43 @@ std::int64_t WorkspaceStore::save(const Actor &actor, const json::Object &body)
         "UPDATE workspaces SET version = ?, snapshot = ?, updated_at = ? WHERE organization_id = ?");
     update.bind(current + 1).bindBlob(bytes).bind(nowIso()).bind(actor.organizationId);
     update.run();
+    writeBookingForm(*connection, actor.organizationId, snapshot.toObject());
     transaction.commit();
     return current + 1;
 }
 
-json::Object WorkspaceStore::snapshot(Connection &connection, const QString &organizationId)
+WorkspaceStore::WorkspaceStore(Database &database, std::int64_t snapshotLimitBytes)
+    : m_database(database)
+    , m_snapshotLimitBytes(snapshotLimitBytes)
 {
-    auto row = connection.query("SELECT snapshot FROM workspaces WHERE organization_id = ?", organizationId);
-    if (!row.next())
+    auto connection = m_database.connection();
+    QStringList missing;
+    {
+        auto row = connection->query("SELECT organization_id FROM workspaces WHERE organization_id NOT IN "
+                                     "(SELECT organization_id FROM booking_forms)");
+        while (row.next())
+            missing.append(row.text(0));
+    }
+    // One workspace at a time: each is parsed once, here, and never again for the form.
+    for (const QString &organizationId : missing) {
+        WriteTransaction transaction(*connection);
+        auto row =
+            connection->query("SELECT snapshot FROM workspaces WHERE organization_id = ?", organizationId);
+        if (!row.next())
+            continue;
+        const json::Object snapshot = json::parse(row.blob(0)).toObject();
+        writeBookingForm(*connection, organizationId, snapshot);
+        transaction.commit();
+    }
+}
+
+json::Value WorkspaceStore::bookingSettings(Connection &connection, const QString &organizationId)
+{
+    auto row =
+        connection.query("SELECT settings FROM booking_forms WHERE organization_id = ?", organizationId);
+    if (!row.next() || row.isNull(0))
         return {};
-    return json::parse(row.blob(0)).toObject();
+    return json::parse(row.blob(0));
 }
 
 } // namespace crmserver

@@ -21,10 +21,8 @@ QString foundOrganization(Connection &connection, const QString &name, const jso
 // The workspace document of each organisation under optimistic versioning.
 class WorkspaceStore {
 public:
-    WorkspaceStore(Database &database, std::int64_t snapshotLimitBytes)
-        : m_database(database)
-        , m_snapshotLimitBytes(snapshotLimitBytes)
-    {}
+    // Makes the booking form records that a database from before them lacks.
+    WorkspaceStore(Database &database, std::int64_t snapshotLimitBytes);
 
     std::int64_t snapshotLimitBytes() const { return m_snapshotLimitBytes; }
 
@@ -32,8 +30,9 @@ public:
     QByteArray loadDocument(const Actor &actor);
     // Stores the body's snapshot when its "version" is the current one; returns the new version.
     std::int64_t save(const Actor &actor, const json::Object &body);
-    // The stored snapshot, parsed (for the public booking form).
-    json::Object snapshot(Connection &connection, const QString &organizationId);
+    // The snapshot's "bookingSettings" as last saved, from its own small record, so the public
+    // form never reads the whole workspace; null when the snapshot has none.
+    json::Value bookingSettings(Connection &connection, const QString &organizationId);
 
 private:
     Database &m_database;

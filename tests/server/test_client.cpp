@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <QRegularExpression>
+#include <QUrl>
+
 #include <csignal>
 
 json::Value Reply::json() const
@@ -92,4 +95,25 @@ Reply TestClient::signIn(const QString &email, const QString &password, bool rem
     if (reply.status / 100 == 2 && !reply.setCookie.isEmpty())
         cookie = reply.setCookie.left(reply.setCookie.indexOf(';'));
     return reply;
+}
+
+Reply TestClient::acceptInvitation(const QString &token, const QString &name, const QString &password)
+{
+    const QByteArray form = "token=" + QUrl::toPercentEncoding(token) +
+                            "&name=" + QUrl::toPercentEncoding(name) +
+                            "&password=" + QUrl::toPercentEncoding(password) +
+                            "&confirmation=" + QUrl::toPercentEncoding(password);
+    return sendRaw("POST", QStringLiteral("/invitation"), form, "application/x-www-form-urlencoded");
+}
+
+QString invitationToken(const QString &log, const QString &email)
+{
+    const QRegularExpression link(
+        QStringLiteral("invitation link for %1 .*/invitation\\?token=([0-9a-f]{64})")
+            .arg(QRegularExpression::escape(email)),
+        QRegularExpression::CaseInsensitiveOption);
+    QString token;
+    for (auto it = link.globalMatch(log); it.hasNext();)
+        token = it.next().captured(1);
+    return token;
 }

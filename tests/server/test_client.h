@@ -23,6 +23,9 @@ struct Reply {
     QString message() const { return object().get(u"message").toString(); }
 };
 
+// The token of the newest invitation link the server logged for the e-mail; empty when none.
+QString invitationToken(const QString &log, const QString &email);
+
 // A plain HTTP client for the server's API, holding a session cookie like the app does.
 class TestClient {
 public:
@@ -36,6 +39,8 @@ public:
 
     Reply signUp(const QString &email, const QString &name, const QString &password);
     Reply signIn(const QString &email, const QString &password, bool rememberMe = true);
+    // Submits the form of an invitation link, as a browser does.
+    Reply acceptInvitation(const QString &token, const QString &name, const QString &password);
 
     // name=value, as the app sends it back; empty when signed out.
     QByteArray cookie;

@@ -6,7 +6,12 @@
 #include "test_client.h"
 
 #include <QDate>
+#include <QFile>
 #include <QtTest>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +57,36 @@ json::Object settings()
                                                                {u"priceKopecks", 0},
                                                                {u"active", false}}}},
                         {u"schedule", json::Array{day(bookedWeekday(), true)}}};
+}
+
+// The peak resident memory of a process, in MiB, from /proc.
+double peakMemoryMiB(qint64 processId)
+{
+    QFile status(u"/proc/%1/status"_s.arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
+// A workspace of `bytes` or a little more: orders as the app writes them, and open booking.
+QByteArray bigSnapshot(int bytes)
+{
+    QByteArray snapshot = "{\"orders\":[";
+    for (int i = 0; snapshot.size() < bytes; ++i) {
+        if (i > 0)
+            snapshot += ',';
+        snapshot += "{\"id\":\"order-" + QByteArray::number(i) + "\",\"number\":" + QByteArray::number(i) +
+                    ",\"clientName\":\"Клиент " + QByteArray::number(i) +
+                    "\",\"clientPhone\":\"+7 900 000-00-00\",\"device\":\"Samsung Galaxy A52\","
+                    "\"malfunction\":\"Разбит экран, не включается\",\"status\":\"new\","
+                    "\"agreedAmountKopecks\":850000,\"paidAmountKopecks\":0,"
+                    "\"createdAt\":\"2026-01-01T00:00:00.000Z\"}";
+    }
+    return snapshot + "],\"bookingSettings\":" + json::serialize(settings()) + "}";
 }
 
 } // namespace
@@ -186,6 +221,58 @@ private slots:
         QCOMPARE(json::serialize(form.get(u"schedule")),
                  QByteArray(R"([{"weekday":2,"enabled":true,"start":"10:00","end":"19:00"}])"));
         QCOMPARE(form.get(u"services").toArray().size(), 1);
+    }
+
+    // Anonymous reads of the form of a big workspace cost what the form costs, not the workspace,
+    // and one address gets only so many of them.
+    void formReadsOfABigWorkspaceStayCheapAndLimited()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        TestClient owner(server.port());
+        QCOMPARE(owner.signUp(u"big@example.ru"_s, u"Большой сервис"_s, u"correct horse 1"_s).status, 201);
+        const QByteArray snapshot = bigSnapshot(6 * 1024 * 1024);
+        QCOMPARE(owner.sendRaw("PUT", u"/api/v1/workspace"_s, "{\"snapshot\":" + snapshot + ",\"version\":1}")
+                     .status,
+                 200);
+        const QString path = u"/api/public/%1/booking"_s.arg(
+            owner.get(u"/api/team"_s).object().get(u"organization").toObject().get(u"id").toString());
+
+        // The form is the settings saved with the workspace.
+        const json::Object form = owner.get(path).object();
+        QCOMPARE(form.get(u"title").toString(), u"Запись"_s);
+        QCOMPARE(form.get(u"services").toArray().size(), 1);
+
+        constexpr int readers = 16;
+        constexpr int readsEach = 32;
+        std::vector<std::vector<int>> statuses(readers);
+        std::vector<std::thread> threads;
+        for (int reader = 0; reader < readers; ++reader)
+            threads.emplace_back([&, reader] {
+                TestClient visitor(server.port());
+                for (int i = 0; i < readsEach; ++i)
+                    statuses[std::size_t(reader)].push_back(visitor.get(path).status);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        int served = 0;
+        int limited = 0;
+        for (const std::vector<int> &own : statuses) {
+            served += int(std::count(own.begin(), own.end(), 200));
+            limited += int(std::count(own.begin(), own.end(), 429));
+        }
+        QCOMPARE(served + limited, readers * readsEach);
+        QCOMPARE(served, 59);
+        const double peak = peakMemoryMiB(server.pid());
+        qInfo("peak resident memory: %.1f MiB", peak);
+        QVERIFY(peak > 0);
+        QVERIFY2(peak < 200, qPrintable(u"%1 MiB"_s.arg(peak)));
+
+        // The limit is the address's, not the connection's.
+        TestClient elsewhere(server.port());
+        const Reply limitedReply = elsewhere.get(path);
+        QCOMPARE(limitedReply.status, 429);
+        QVERIFY(!limitedReply.message().isEmpty());
     }
 };
 

@@ -1,12 +1,14 @@
 // What the server has acknowledged survives: a restart keeps everything, and a SIGKILL in the
 // middle of a stream of saves loses no acknowledged version and leaves no half-written one.
 
+#include "database.h"
 #include "demo_data.h"
 #include "server_process.h"
 #include "test_client.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -74,12 +76,25 @@ private slots:
                      .status,
                  201);
 
+        const QString invitation = invitationToken(server.log(), u"new@example.ru"_s);
+        QVERIFY(!invitation.isEmpty());
         const QByteArray workspace = owner.get(u"/api/v1/workspace"_s).body;
         const QByteArray team = owner.get(u"/api/team"_s).body;
         const QByteArray appointments = owner.get(u"/api/appointments"_s).body;
+        const QString formPath = u"/api/public/%1/booking"_s.arg(organisation);
+        const Reply form = visitor.get(formPath);
+        QCOMPARE(form.status, 200);
         server.stop();
+        {
+            // As a database written before the booking form had a record of its own: the server
+            // makes the record again when it starts.
+            crmserver::Database database(
+                QDir(server.dataDir()).filePath(u"crm_server.sqlite"_s).toStdString());
+            QCOMPARE(database.connection()->execute("DELETE FROM booking_forms"), 1);
+        }
 
         QVERIFY2(server.start(), qPrintable(server.error()));
+        QCOMPARE(TestClient(server.port()).get(formPath).body, form.body);
         TestClient sameSession(server.port());
         sameSession.cookie = owner.cookie; // sessions are kept too
         QCOMPARE(sameSession.get(u"/api/v1/workspace"_s).body, workspace);
@@ -87,7 +102,8 @@ private slots:
         QCOMPARE(sameSession.get(u"/api/appointments"_s).body, appointments);
         TestClient again(server.port());
         QCOMPARE(again.signIn(u"owner@example.ru"_s, password).status, 200);
-        QCOMPARE(again.signUp(u"new@example.ru"_s, u"Кассир"_s, password).status, 201);
+        QCOMPARE(again.acceptInvitation(invitation, u"Кассир"_s, password).status, 200); // links too
+        QCOMPARE(again.signIn(u"new@example.ru"_s, password).status, 200);
         QCOMPARE(again.get(u"/api/v1/workspace"_s).object().get(u"version"), json::Value(2));
         server.stop();
     }

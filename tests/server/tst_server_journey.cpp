@@ -1,6 +1,7 @@
 // One organisation's life against the real crm_server program, driven by the client's own
-// CrmApi: accounts, the workspace under optimistic versioning, the team rules, invitations,
-// booking requests, isolation from another organisation, and sign-out.
+// CrmApi: accounts, the workspace under optimistic versioning, the team rules, invitations
+// (accepted through their link), booking requests, isolation from another organisation, and
+// sign-out.
 
 #include "api_call.h"
 #include "domain/identifiers.h"
@@ -99,6 +100,20 @@ class TestServerJourney : public QObject {
         return loaded.value;
     }
 
+    // The invited person makes the account through the link of the invitation and then signs in
+    // with the app.
+    bool joinThroughLink(const QString &who, const QString &email)
+    {
+        const QString token = invitationToken(m_server.log(), email);
+        TestClient browser(m_server.port());
+        const Reply accepted = browser.acceptInvitation(token, u"Сотрудник "_s + who, password);
+        if (accepted.status != 200) {
+            qWarning() << "accepting the invitation of" << email << accepted.status;
+            return false;
+        }
+        return run(as(who).signIn(email, password)).ok();
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.error())); }
 
@@ -178,7 +193,7 @@ private slots:
         const auto invited = run(as(u"owner"_s).inviteTeamMember(email.toUpper(), role));
         QVERIFY2(invited.ok(), qPrintable(invited.describe()));
 
-        QVERIFY(run(as(who).signUp(email, u"Сотрудник "_s + who, password)).ok());
+        QVERIFY(joinThroughLink(who, email));
         QCOMPARE(organisationOf(who), organisationOf(u"owner"_s));
         const auto workspace = load(who);
         QVERIFY(workspace);
@@ -374,8 +389,8 @@ private slots:
 
     void deactivatedMemberIsLockedOut()
     {
-        CrmApi cashier(m_server.baseUrl());
-        QVERIFY(run(cashier.signUp(u"kassa@example.ru"_s, u"Кассир"_s, password)).ok());
+        QVERIFY(joinThroughLink(u"cashier"_s, u"kassa@example.ru"_s));
+        CrmApi &cashier = as(u"cashier"_s);
         QVERIFY(run(cashier.loadWorkspace()).ok());
         const QString id = memberByEmail(u"kassa@example.ru"_s).get(u"id").toString();
         QVERIFY(

@@ -8,6 +8,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -147,6 +152,12 @@ private slots:
         // Counted in characters, not bytes: eight Cyrillic letters are enough.
         QTest::newRow("eight letters")
             << u"new3@example.ru"_s << u"Имя"_s << u"абвгдежз"_s << 201 << QString();
+        QTest::newRow("among the most common")
+            << u"new4@example.ru"_s << u"Имя"_s << u"12345678"_s << 400 << u"Пароль слишком простой"_s;
+        QTest::newRow("common, other case")
+            << u"new5@example.ru"_s << u"Имя"_s << u"PassWord"_s << 400 << u"Пароль слишком простой"_s;
+        QTest::newRow("common on the Russian layout")
+            << u"new6@example.ru"_s << u"Имя"_s << u"йцукенгш"_s << 400 << u"Пароль слишком простой"_s;
         QTest::newRow("taken, other case") << u" Owner@EXAMPLE.ru"_s << u"Имя"_s << password << 409
                                            << u"Пользователь с таким email уже зарегистрирован"_s;
     }
@@ -269,6 +280,50 @@ private slots:
         QCOMPARE(client.signIn(u"other@example.ru"_s, password).status, 200);
     }
 
+    // The limit holds for guesses sent all at once: the check and its count are one step.
+    void parallelWrongPasswordsCheckAtMostFive()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        TestClient owner(server.port());
+        QCOMPARE(owner.signUp(u"victim@example.ru"_s, u"Жертва"_s, password).status, 201);
+        std::vector<int> statuses(20);
+        std::vector<std::thread> guessers;
+        std::atomic<int> ready = 0;
+        for (int i = 0; i < 20; ++i)
+            guessers.emplace_back([&, i] {
+                TestClient guesser(server.port());
+                ++ready;
+                while (ready < 20)
+                    std::this_thread::yield();
+                statuses[std::size_t(i)] =
+                    guesser.signIn(u"victim@example.ru"_s, u"угадываю%1"_s.arg(i)).status;
+            });
+        for (std::thread &guesser : guessers)
+            guesser.join();
+        QCOMPARE(std::count(statuses.begin(), statuses.end(), 401), 5);
+        QCOMPARE(std::count(statuses.begin(), statuses.end(), 429), 15);
+        QCOMPARE(TestClient(server.port()).signIn(u"victim@example.ru"_s, password).status, 429);
+    }
+
+    // Several devices signing in with the right password at once are not taken for guessing.
+    void parallelRightPasswordsAllSignIn()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QCOMPARE(TestClient(server.port()).signUp(u"busy@example.ru"_s, u"Занятой"_s, password).status, 201);
+        std::vector<int> statuses(12);
+        std::vector<std::thread> devices;
+        for (int i = 0; i < 12; ++i)
+            devices.emplace_back([&, i] {
+                statuses[std::size_t(i)] =
+                    TestClient(server.port()).signIn(u"busy@example.ru"_s, password).status;
+            });
+        for (std::thread &device : devices)
+            device.join();
+        QCOMPARE(std::count(statuses.begin(), statuses.end(), 200), 12);
+    }
+
     void signInIsRateLimitedPerAddress()
     {
         ServerProcess server;
@@ -332,6 +387,9 @@ private slots:
         QCOMPARE(mismatch.status, 400);
         QVERIFY(QString::fromUtf8(mismatch.body).contains(u"Пароли не совпадают"_s));
         QCOMPARE(submit(u"short"_s, u"short"_s).status, 400);
+        const Reply common = submit(u"password"_s, u"password"_s);
+        QCOMPARE(common.status, 400);
+        QVERIFY(QString::fromUtf8(common.body).contains(u"Пароль слишком простой"_s));
         QCOMPARE(submit(newPassword, newPassword).status, 200);
         QCOMPARE(submit(u"третий пароль"_s, u"третий пароль"_s).status, 400); // the link worked once
 
