@@ -1,5 +1,7 @@
 #include "update_dialog_state.h"
 
+#include "core/api/user_message.h"
+
 #include <QLocale>
 
 #include <exception>
@@ -89,7 +91,7 @@ QCoro::Task<> UpdateDialogState::runInstall(QPointer<UpdateDialogState> self, QP
     } catch (const UpdateException &error) {
         failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = userMessage(error);
     }
     if (!self)
         co_return;

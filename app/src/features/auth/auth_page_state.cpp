@@ -1,6 +1,7 @@
 #include "auth_page_state.h"
 
 #include "core/api/crm_api.h"
+#include "core/api/user_message.h"
 #include "email_rule.h"
 #include "ui/text_case.h"
 
@@ -124,7 +125,7 @@ QCoro::Task<> AuthPageState::send()
     } catch (const ApiException &refusal) {
         failure = refusal.message();
     } catch (const std::exception &other) {
-        failure = QString::fromUtf8(other.what());
+        failure = userMessage(other);
     } catch (...) {
         failure = m_mode == Registration ? QStringLiteral("Не удалось создать аккаунт")
                                          : QStringLiteral("Не удалось войти");
