@@ -191,6 +191,15 @@ private slots:
         server = std::make_unique<loopback::Server>();
     }
 
+    // An answer the JSON reader cannot read is the server's fault, told in the user's language.
+    void unreadableAnswerReadsInRussian()
+    {
+        server->on("GET", "/api/v1/workspace", Response::text(200, "text/html", "<html>Вход</html>"));
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->error(), QStringLiteral("Сервер вернул некорректные данные"));
+    }
+
     void refusedSavesSendNothing_data()
     {
         QTest::addColumn<QString>("situation");

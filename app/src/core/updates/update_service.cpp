@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cmath>
@@ -142,6 +143,36 @@ SignedUpdateManifest parseManifest(const QByteArray &bytes, const QByteArray &pu
 
 // ---- download ----
 
+// SHA-256 of a stream, by OpenSSL: it uses the processor's SHA instructions where there are some,
+// several times as fast as a portable implementation, and the hash is what bounds a download
+// from a near server.
+class Sha256 {
+public:
+    Sha256()
+        : m_context(EVP_MD_CTX_new())
+    {
+        if (!m_context || EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 is not available");
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    void add(QByteArrayView bytes) { EVP_DigestUpdate(m_context, bytes.data(), std::size_t(bytes.size())); }
+
+    // Lower-case hex digits.
+    QByteArray finish()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context, digest, &length);
+        return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+    }
+
+private:
+    EVP_MD_CTX *m_context;
+};
+
 // Follows one download as it streams in: checks the status and the stated length before a byte
 // is written, writes and hashes each chunk, and stops the transfer the moment it goes wrong.
 class Download {
@@ -150,9 +181,7 @@ public:
         : m_release(std::move(release))
         , m_fileName(std::move(fileName))
         , m_onProgress(std::move(onProgress))
-    {
-        crypto_hash_sha256_init(&m_hash);
-    }
+    {}
 
     ~Download()
     {
@@ -187,8 +216,7 @@ public:
             return stop(sizeMismatch());
         if (m_file.write(chunk.data(), chunk.size()) != chunk.size())
             return stop({}, m_file.errorString());
-        crypto_hash_sha256_update(&m_hash, reinterpret_cast<const unsigned char *>(chunk.data()),
-                                  quint64(chunk.size()));
+        m_hash.add(chunk);
         m_received += chunk.size();
         if (m_onProgress)
             m_onProgress(m_received);
@@ -220,11 +248,7 @@ public:
             discard();
             throw UpdateException(QStringLiteral("Обновление скачалось не полностью"));
         }
-        unsigned char digest[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final(&m_hash, digest);
-        char hex[crypto_hash_sha256_BYTES * 2 + 1];
-        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-        if (QLatin1StringView(hex) != m_release.sha256) {
+        if (QLatin1StringView(m_hash.finish()) != m_release.sha256) {
             discard();
             throw UpdateException(QStringLiteral("Контрольная сумма обновления не совпадает"));
         }
@@ -257,7 +281,7 @@ private:
     AppRelease m_release;
     QString m_fileName;
     std::function<void(qint64)> m_onProgress;
-    crypto_hash_sha256_state m_hash;
+    Sha256 m_hash;
     bool m_done = false;
     std::optional<QString> m_failure;
     std::optional<QString> m_fileError;
