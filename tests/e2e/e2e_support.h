@@ -3,6 +3,7 @@
 // Steps the journeys share: finding items of the real root and typing into it as a user would.
 
 #include "../server/api_call.h"
+#include "../server/server_process.h"
 #include "core/api/crm_api.h"
 #include "features/workspace/orders_page_state.h"
 #include "main.h"
@@ -13,6 +14,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <memory>
 
 namespace e2e {
 
@@ -122,6 +125,54 @@ inline QString openSeeded(SignedInRoot &root, const QString &baseUrl, const QStr
         return QStringLiteral("the root window did not show");
     root.controller = signIn(root.window.data(), email, password);
     return root.controller ? QString() : QStringLiteral("the workspace never showed after signing in");
+}
+
+// A journey's setting: the real server, and the real root signed in through its page as a
+// seeded account; a second client of the same account reads what the server stored.
+struct Journey {
+    ServerProcess server;
+    SignedInRoot root;
+    std::unique_ptr<CrmApi> reader;
+
+    // Starts the server, seeds `orders` orders, signs in the root and the reader. Empty on
+    // success, else what failed.
+    QString open(const QString &email, const QString &password, int orders)
+    {
+        if (!server.start())
+            return server.error();
+        const QString opened = openSeeded(root, server.baseUrl(), email, password, orders);
+        if (!opened.isEmpty())
+            return opened;
+        reader = std::make_unique<CrmApi>(server.baseUrl());
+        if (!run(reader->signIn(email, password)).ok())
+            return QStringLiteral("the second client could not sign in");
+        return QString();
+    }
+};
+
+// The text input of a dialog field (its "input" property).
+inline QQuickItem *inputOf(QQuickItem *field)
+{
+    return field ? field->property("input").value<QQuickItem *>() : nullptr;
+}
+
+// Replaces the text of a dialog field by typing.
+inline void retype(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    inputOf(field)->forceActiveFocus();
+    QMetaObject::invokeMethod(inputOf(field), "selectAll");
+    QTest::keyClick(window, Qt::Key_Delete);
+    type(window, text);
+}
+
+// The visible row of the open section at `index`.
+inline QQuickItem *sectionRowAt(QQuickWindow *window, int index)
+{
+    for (QQuickItem *row : visibleItems(window->contentItem(), QStringLiteral("sectionRow"))) {
+        if (row->property("index").toInt() == index)
+            return row;
+    }
+    return nullptr;
 }
 
 } // namespace e2e

@@ -22,8 +22,7 @@ namespace {
 // The item of an open dialog's field that takes the keyboard.
 QQuickItem *inputOf(QQuickWindow *window, const QString &field)
 {
-    QQuickItem *item = findItem(window, field);
-    return item ? item->property("input").value<QQuickItem *>() : nullptr;
+    return e2e::inputOf(findItem(window, field));
 }
 
 } // namespace
@@ -34,17 +33,13 @@ class TestE2eOrders : public QObject {
 private slots:
     void createEditReload()
     {
-        ServerProcess server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("desk@e2e.example");
         const QString password = QStringLiteral("correct horse 2");
-        e2e::SignedInRoot root;
-        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 3);
+        e2e::Journey journey;
+        const QString opened = journey.open(email, password, 3);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        QQuickWindow *window = root.window.data();
-        OrdersPageState *controller = root.controller;
-        CrmApi seeding(server.baseUrl());
-        QVERIFY(run(seeding.signIn(email, password)).ok());
+        QQuickWindow *window = journey.root.window.data();
+        OrdersPageState *controller = journey.root.controller;
         QCOMPARE(controller->totalOrders(), 3);
         qint64 next = 0;
         for (const Order &order : controller->workspace()->orders())
@@ -112,7 +107,7 @@ private slots:
         QCOMPARE(shown.device(), u"Pixel 9 Pro");
         QCOMPARE(shown.agreedAmountKopecks(), 150000);
 
-        const auto stored = run(seeding.loadWorkspace());
+        const auto stored = run(journey.reader->loadWorkspace());
         QVERIFY2(stored.ok(), qPrintable(stored.describe()));
         // Sign-up, the seed, the new order and the edit.
         QCOMPARE(stored.value->version(), 4);

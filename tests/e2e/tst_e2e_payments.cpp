@@ -20,8 +20,7 @@ namespace {
 
 QQuickItem *inputOf(QQuickWindow *window, const QString &field)
 {
-    QQuickItem *item = findItem(window, field);
-    return item ? item->property("input").value<QQuickItem *>() : nullptr;
+    return e2e::inputOf(findItem(window, field));
 }
 
 // A visible text of `root` or of anything under it equal to `text`.
@@ -46,17 +45,13 @@ class TestE2ePayments : public QObject {
 private slots:
     void cashboxIncomeReload()
     {
-        ServerProcess server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("cash@e2e.example");
         const QString password = QStringLiteral("correct horse 5");
-        e2e::SignedInRoot root;
-        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 6);
+        e2e::Journey journey;
+        const QString opened = journey.open(email, password, 6);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        QQuickWindow *window = root.window.data();
-        OrdersPageState *controller = root.controller;
-        CrmApi seeding(server.baseUrl());
-        QVERIFY(run(seeding.signIn(email, password)).ok());
+        QQuickWindow *window = journey.root.window.data();
+        OrdersPageState *controller = journey.root.controller;
 
         // The first unpaid order in the page's order, which is also the payment dialog's.
         int position = -1;
@@ -137,7 +132,7 @@ private slots:
         QVERIFY(showsText(orderRow(), QStringLiteral("Оплачен")));
 
         // The server holds the payment first, the moved balance and the raised paid amount.
-        const auto stored = run(seeding.loadWorkspace());
+        const auto stored = run(journey.reader->loadWorkspace());
         QVERIFY2(stored.ok(), qPrintable(stored.describe()));
         const json::Object snapshot = stored.value->snapshot();
         const json::Object payment = snapshot[u"payments"].toArray()[0].toObject();

@@ -21,24 +21,16 @@ class TestE2eSpreadsheets : public QObject {
 private slots:
     void createFillReload()
     {
-        ServerProcess server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("sheets@e2e.example");
         const QString password = QStringLiteral("correct horse 3");
-        e2e::SignedInRoot root;
-        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 3);
+        e2e::Journey journey;
+        const QString opened = journey.open(email, password, 3);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        QQuickWindow *window = root.window.data();
-        OrdersPageState *controller = root.controller;
-        CrmApi seeding(server.baseUrl());
-        QVERIFY(run(seeding.signIn(email, password)).ok());
+        QQuickWindow *window = journey.root.window.data();
+        OrdersPageState *controller = journey.root.controller;
         controller->setSection(QStringLiteral("Таблицы"));
-        const auto rowAt = [&](int index) -> QQuickItem * {
-            for (QQuickItem *row : e2e::visibleItems(window->contentItem(), QStringLiteral("sectionRow"))) {
-                if (row->property("index").toInt() == index)
-                    return row;
-            }
-            return nullptr;
+        const auto rowAt = [window](int index) {
+            return e2e::sectionRowAt(window, index);
         };
         QTRY_VERIFY(rowAt(0));
         const int before = controller->workspace()->snapshot()[u"spreadsheets"].toArray().size();
@@ -88,7 +80,7 @@ private slots:
         QTRY_VERIFY(rowAt(0) && rowAt(0)->property("subtitle").toString() == u"Заполнено ячеек: 3");
         QCOMPARE(rowAt(0)->property("title").toString(), QStringLiteral("Shifts"));
 
-        const auto stored = run(seeding.loadWorkspace());
+        const auto stored = run(journey.reader->loadWorkspace());
         QVERIFY2(stored.ok(), qPrintable(stored.describe()));
         const json::Array spreadsheets = stored.value->snapshot()[u"spreadsheets"].toArray();
         QCOMPARE(spreadsheets.size(), before + 1);

@@ -15,23 +15,8 @@
 using e2e::findItem;
 using e2e::type;
 
-namespace {
-
-QQuickItem *inputOf(QQuickItem *field)
-{
-    return field->property("input").value<QQuickItem *>();
-}
-
-// Replaces the text of a dialog field by typing.
-void retype(QQuickWindow *window, QQuickItem *field, const QString &text)
-{
-    inputOf(field)->forceActiveFocus();
-    QMetaObject::invokeMethod(inputOf(field), "selectAll");
-    QTest::keyClick(window, Qt::Key_Delete);
-    type(window, text);
-}
-
-} // namespace
+using e2e::inputOf;
+using e2e::retype;
 
 class TestE2eStock : public QObject {
     Q_OBJECT
@@ -39,24 +24,16 @@ class TestE2eStock : public QObject {
 private slots:
     void addReceiveWriteOffReload()
     {
-        ServerProcess server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
         const QString email = QStringLiteral("stock@e2e.example");
         const QString password = QStringLiteral("correct horse 4");
-        e2e::SignedInRoot root;
-        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 3);
+        e2e::Journey journey;
+        const QString opened = journey.open(email, password, 3);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        QQuickWindow *window = root.window.data();
-        OrdersPageState *controller = root.controller;
-        CrmApi seeding(server.baseUrl());
-        QVERIFY(run(seeding.signIn(email, password)).ok());
+        QQuickWindow *window = journey.root.window.data();
+        OrdersPageState *controller = journey.root.controller;
         controller->setSection(QStringLiteral("Склад"));
-        const auto rowAt = [&](int index) -> QQuickItem * {
-            for (QQuickItem *row : e2e::visibleItems(window->contentItem(), QStringLiteral("sectionRow"))) {
-                if (row->property("index").toInt() == index)
-                    return row;
-            }
-            return nullptr;
+        const auto rowAt = [window](int index) {
+            return e2e::sectionRowAt(window, index);
         };
         QTRY_VERIFY(controller->hasWorkspace());
         const qsizetype itemsBefore = controller->workspace()->snapshot()[u"catalog"].toArray().size();
@@ -108,7 +85,7 @@ private slots:
         QTRY_VERIFY(rowAt(0) && rowAt(0)->property("subtitle").toString() == u"Остаток: 9 · резерв: 0");
         QCOMPARE(rowAt(0)->property("title").toString(), QStringLiteral("Display 13"));
 
-        const auto stored = run(seeding.loadWorkspace());
+        const auto stored = run(journey.reader->loadWorkspace());
         QVERIFY2(stored.ok(), qPrintable(stored.describe()));
         const json::Object snapshot = stored.value->snapshot();
         const json::Array catalog = snapshot[u"catalog"].toArray();

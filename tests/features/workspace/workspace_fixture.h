@@ -3,14 +3,18 @@
 // Fixtures of the workspace handler tests: a workspace served over loopback HTTP that loads and
 // saves like the real server, and dialogs answered through the real QmlDialogHost.
 
+#include "core/api/crm_api.h"
 #include "features/workspace/dialog_host.h"
+#include "features/workspace/orders_page_state.h"
 #include "json.h"
 #include "loopback_server.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -142,6 +146,37 @@ public:
     QmlDialogHost host;
     Answer onOpen;
     QList<Opened> opened;
+};
+
+// A section's handlers on a real page of the workspace screen, reading from `server` over HTTP,
+// with its dialogs answered by a DialogScript. A test class derives from it (after QObject) and
+// sets up `server` before open().
+template <class Handlers, class Server = WorkspaceServer>
+struct SectionUnderTest {
+    std::unique_ptr<Server> server;
+    std::unique_ptr<CrmApi> api;
+    std::unique_ptr<DialogScript> dialogs;
+    std::unique_ptr<OrdersPageState> page;
+    std::unique_ptr<Handlers> handlers;
+
+    // A fresh page and handlers on `server`, then the first load; whether a workspace arrived.
+    bool open(const QString &userName = QString())
+    {
+        handlers.reset();
+        page.reset();
+        dialogs.reset();
+        api = std::make_unique<CrmApi>(server->baseUrl());
+        dialogs = std::make_unique<DialogScript>();
+        page = std::make_unique<OrdersPageState>();
+        page->setApi(api.get());
+        page->setDialogs(&dialogs->host);
+        if (!userName.isEmpty())
+            page->setUserName(userName);
+        handlers = std::make_unique<Handlers>();
+        handlers->setPage(page.get());
+        QCoro::waitFor(page->load());
+        return page->hasWorkspace();
+    }
 };
 
 } // namespace fixture

@@ -44,14 +44,8 @@ const QByteArray settingsSnapshot =
 
 } // namespace
 
-class TestBookingHandlers : public QObject {
+class TestBookingHandlers : public QObject, fixture::SectionUnderTest<BookingHandlers> {
     Q_OBJECT
-
-    std::unique_ptr<fixture::WorkspaceServer> server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<fixture::DialogScript> dialogs;
-    std::unique_ptr<OrdersPageState> page;
-    std::unique_ptr<BookingHandlers> handlers;
 
     void start(const QByteArray &snapshot = R"({"orders":[]})", bool readOnly = false)
     {
@@ -60,15 +54,7 @@ class TestBookingHandlers : public QObject {
                           loopback::Response::json("{\"appointments\":" + requests + "}"));
         server->http().on("PATCH", "/api/appointments", loopback::Response::json("{}"));
         server->http().on("PATCH", "/api/appointments/a%2F1", loopback::Response::json("{}"));
-        api = std::make_unique<CrmApi>(server->baseUrl());
-        dialogs = std::make_unique<fixture::DialogScript>();
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        page->setDialogs(&dialogs->host);
-        handlers = std::make_unique<BookingHandlers>();
-        handlers->setPage(page.get());
-        QCoro::waitFor(page->load());
-        QVERIFY(page->hasWorkspace());
+        QVERIFY(open());
         QCOMPARE(page->appointments().size(), 4);
         server->http().clearRequests();
     }

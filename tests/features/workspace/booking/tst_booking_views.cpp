@@ -5,12 +5,10 @@
 #include "json.h"
 #include "loopback_server.h"
 #include "quick_engine.h"
+#include "views_fixture.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
-
-#include <memory>
-#include <vector>
 
 class BookingFixture : public QObject {
     Q_OBJECT
@@ -21,7 +19,6 @@ public:
     // with success.
     Q_INVOKABLE CrmApi *serve()
     {
-        auto server = std::make_unique<loopback::Server>();
         // Built with json values: moc reads this file, and raw strings full of quotes confuse it.
         json::ArrayBuilder schedule;
         for (int weekday = 0; weekday < 7; ++weekday)
@@ -38,7 +35,6 @@ public:
                                     {u"schedule", schedule.build()},
                                     {u"widgetColor", u"red"}};
         const json::Object snapshot{{u"orders", json::Array()}, {u"bookingSettings", settings}};
-        const json::Object workspace{{u"snapshot", snapshot}, {u"version", 1}, {u"readOnly", false}};
         const json::Array requests{json::Object{{u"id", u"a1"},
                                                 {u"status", u"new"},
                                                 {u"isRead", false},
@@ -53,40 +49,17 @@ public:
                                                 {u"time", u"12:30"},
                                                 {u"serviceName", u"Диагностика"},
                                                 {u"clientName", u"Пётр"}}};
-        server->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(workspace)));
-        server->on("GET", "/api/appointments",
-                   loopback::Response::json(json::serialize(json::Object{{u"appointments", requests}})));
-        server->on("GET", "/api/team", loopback::Response::json(json::serialize(json::Object())));
-        server->on("PUT", "/api/v1/workspace",
-                   loopback::Response::json(json::serialize(json::Object{{u"version", 2}})));
+        auto server = views::workspaceServer(snapshot, false, requests);
         server->on("PATCH", "/api/appointments", loopback::Response::json("{}"));
         server->on("PATCH", "/api/appointments/a1", loopback::Response::json("{}"));
-        auto *api = new CrmApi(server->baseUrl(), this);
-        m_servers.push_back({std::move(server), api});
-        return api;
+        return m_served.add(std::move(server), this);
     }
 
     // "METHOD target body" of every change sent through `api`.
-    Q_INVOKABLE QStringList changes(CrmApi *api) const
-    {
-        QStringList found;
-        for (const Served &served : m_servers) {
-            if (served.api != api)
-                continue;
-            for (const loopback::Request &request : served.server->requests()) {
-                if (request.method != "GET")
-                    found << QString::fromUtf8(request.method + ' ' + request.target + ' ' + request.body);
-            }
-        }
-        return found;
-    }
+    Q_INVOKABLE QStringList changes(CrmApi *api) const { return m_served.changes(api); }
 
 private:
-    struct Served {
-        std::unique_ptr<loopback::Server> server;
-        CrmApi *api;
-    };
-    std::vector<Served> m_servers;
+    views::ServedWorkspaces m_served;
 };
 
 class Setup : public QObject {

@@ -83,31 +83,16 @@ public:
 
 } // namespace
 
-class TestOrderHandlers : public QObject {
+class TestOrderHandlers : public QObject, fixture::SectionUnderTest<OrderHandlers> {
     Q_OBJECT
-
-    std::unique_ptr<fixture::WorkspaceServer> server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<fixture::DialogScript> dialogs;
-    std::unique_ptr<OrdersPageState> page;
-    std::unique_ptr<OrderHandlers> handlers;
     ScriptedClipboard clipboard;
 
     void start(const json::Object &snapshot, bool readOnly = false)
     {
         server = std::make_unique<fixture::WorkspaceServer>(snapshot, 1, readOnly);
-        api = std::make_unique<CrmApi>(server->baseUrl());
-        dialogs = std::make_unique<fixture::DialogScript>();
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        page->setDialogs(&dialogs->host);
-        page->setUserName(QStringLiteral("Иван Петров"));
-        handlers = std::make_unique<OrderHandlers>();
-        handlers->setPage(page.get());
+        QVERIFY(open(QStringLiteral("Иван Петров")));
         handlers->setClipboard(&clipboard);
         clipboard.content.clear();
-        QCoro::waitFor(page->load());
-        QVERIFY(page->hasWorkspace());
     }
 
     const Order &orderNumbered(qint64 number) const

@@ -68,28 +68,13 @@ struct Picks {
 Q_DECLARE_METATYPE(Picks)
 Q_DECLARE_METATYPE(json::Array)
 
-class TestPaymentHandlers : public QObject {
+class TestPaymentHandlers : public QObject, fixture::SectionUnderTest<PaymentHandlers> {
     Q_OBJECT
-
-    std::unique_ptr<fixture::WorkspaceServer> server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<fixture::DialogScript> dialogs;
-    std::unique_ptr<OrdersPageState> page;
-    std::unique_ptr<PaymentHandlers> handlers;
 
     void start(const json::Object &snapshot, bool readOnly = false)
     {
         server = std::make_unique<fixture::WorkspaceServer>(snapshot, 1, readOnly);
-        api = std::make_unique<CrmApi>(server->baseUrl());
-        dialogs = std::make_unique<fixture::DialogScript>();
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        page->setUserName(QStringLiteral("Мария"));
-        page->setDialogs(&dialogs->host);
-        handlers = std::make_unique<PaymentHandlers>();
-        handlers->setPage(page.get());
-        QCoro::waitFor(page->load());
-        QVERIFY(page->hasWorkspace());
+        QVERIFY(open(QStringLiteral("Мария")));
     }
 
     // The payment dialog answers as its state does for `picks`.

@@ -3,15 +3,11 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "loopback_server.h"
 #include "payment_fixtures.h"
 #include "quick_engine.h"
+#include "views_fixture.h"
 
 #include <QtQuickTest>
-
-#include <atomic>
-#include <memory>
-#include <vector>
 
 class PaymentsFixture : public QObject {
     Q_OBJECT
@@ -21,48 +17,18 @@ public:
     // version.
     Q_INVOKABLE CrmApi *serve()
     {
-        auto server = std::make_unique<loopback::Server>();
         const QByteArray orders = "[" + payments_fixture::orderJson(12, "2025-01-01T10:00:00Z", "Anna", 0) +
                                   "," + payments_fixture::orderJson(7, "2025-02-01T10:00:00Z", "Petr", 1000) +
                                   "]";
         const json::Object snapshot{{u"orders", json::parse(orders)}};
-        const json::Object workspace{{u"snapshot", snapshot}, {u"version", 1}, {u"readOnly", false}};
-        server->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(workspace)));
-        server->on("GET", "/api/appointments",
-                   loopback::Response::json(json::serialize(json::Object{{u"appointments", json::Array()}})));
-        server->on("GET", "/api/team", loopback::Response::json(json::serialize(json::Object())));
-        // Answered on the server's thread.
-        auto version = std::make_shared<std::atomic<int>>(1);
-        server->on("PUT", "/api/v1/workspace", [version](const loopback::Request &) {
-            const int next = ++*version;
-            return loopback::Response::json(json::serialize(json::Object{{u"version", next}}));
-        });
-        auto *api = new CrmApi(server->baseUrl(), this);
-        m_servers.push_back({std::move(server), api});
-        return api;
+        return m_served.add(views::workspaceServer(snapshot), this);
     }
 
     // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const
-    {
-        QStringList bodies;
-        for (const Served &served : m_servers) {
-            if (served.api != api)
-                continue;
-            for (const loopback::Request &request : served.server->requests()) {
-                if (request.method == "PUT")
-                    bodies << QString::fromUtf8(request.body);
-            }
-        }
-        return bodies;
-    }
+    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
 
 private:
-    struct Served {
-        std::unique_ptr<loopback::Server> server;
-        CrmApi *api;
-    };
-    std::vector<Served> m_servers;
+    views::ServedWorkspaces m_served;
 };
 
 class Setup : public QObject {

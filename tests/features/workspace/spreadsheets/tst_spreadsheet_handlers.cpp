@@ -64,27 +64,13 @@ void apply(SpreadsheetEditorDialogState &editor, const QString &cell, const QStr
 
 } // namespace
 
-class TestSpreadsheetHandlers : public QObject {
+class TestSpreadsheetHandlers : public QObject, fixture::SectionUnderTest<SpreadsheetHandlers> {
     Q_OBJECT
-
-    std::unique_ptr<fixture::WorkspaceServer> server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<fixture::DialogScript> dialogs;
-    std::unique_ptr<OrdersPageState> page;
-    std::unique_ptr<SpreadsheetHandlers> handlers;
 
     void start(const json::Object &snapshot, bool readOnly = false)
     {
         server = std::make_unique<fixture::WorkspaceServer>(snapshot, 1, readOnly);
-        api = std::make_unique<CrmApi>(server->baseUrl());
-        dialogs = std::make_unique<fixture::DialogScript>();
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        page->setDialogs(&dialogs->host);
-        handlers = std::make_unique<SpreadsheetHandlers>();
-        handlers->setPage(page.get());
-        QCoro::waitFor(page->load());
-        QVERIFY(page->hasWorkspace());
+        QVERIFY(open());
     }
 
     // The editor answers: opened on the inputs, driven by `steps`, then saved.

@@ -3,17 +3,14 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "loopback_server.h"
 #include "quick_engine.h"
 #include "ui/crm_theme.h"
+#include "views_fixture.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest>
-
-#include <memory>
-#include <vector>
 
 class SpreadsheetsFixture : public QObject {
     Q_OBJECT
@@ -23,7 +20,6 @@ public:
     // `bigCells` filled cells on a sheet of 10000 × 12. Saves answer with the next version.
     Q_INVOKABLE CrmApi *serve(int bigCells)
     {
-        auto server = std::make_unique<loopback::Server>();
         // Built with json values: moc reads this file, and raw strings full of quotes confuse it.
         json::ObjectBuilder cells;
         for (int i = 0; i < bigCells; ++i)
@@ -42,39 +38,14 @@ public:
                                                     {u"title", u"Большая"},
                                                     {u"sheets", json::Array{sheet(cells.build(), 10000)}}}};
         const json::Object snapshot{{u"orders", json::Array()}, {u"spreadsheets", spreadsheets}};
-        const json::Object workspace{{u"snapshot", snapshot}, {u"version", 1}, {u"readOnly", false}};
-        server->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(workspace)));
-        server->on("GET", "/api/appointments",
-                   loopback::Response::json(json::serialize(json::Object{{u"appointments", json::Array()}})));
-        server->on("GET", "/api/team", loopback::Response::json(json::serialize(json::Object())));
-        server->on("PUT", "/api/v1/workspace",
-                   loopback::Response::json(json::serialize(json::Object{{u"version", 2}})));
-        auto *api = new CrmApi(server->baseUrl(), this);
-        m_servers.push_back({std::move(server), api});
-        return api;
+        return m_served.add(views::workspaceServer(snapshot), this);
     }
 
     // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const
-    {
-        QStringList bodies;
-        for (const Served &served : m_servers) {
-            if (served.api != api)
-                continue;
-            for (const loopback::Request &request : served.server->requests()) {
-                if (request.method == "PUT")
-                    bodies << QString::fromUtf8(request.body);
-            }
-        }
-        return bodies;
-    }
+    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
 
 private:
-    struct Served {
-        std::unique_ptr<loopback::Server> server;
-        CrmApi *api;
-    };
-    std::vector<Served> m_servers;
+    views::ServedWorkspaces m_served;
 };
 
 class Setup : public QObject {

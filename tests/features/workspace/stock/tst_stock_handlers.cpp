@@ -60,28 +60,13 @@ using MovementSteps = std::function<void(StockMovementDialogState &)>;
 
 } // namespace
 
-class TestStockHandlers : public QObject {
+class TestStockHandlers : public QObject, fixture::SectionUnderTest<StockHandlers> {
     Q_OBJECT
-
-    std::unique_ptr<fixture::WorkspaceServer> server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<fixture::DialogScript> dialogs;
-    std::unique_ptr<OrdersPageState> page;
-    std::unique_ptr<StockHandlers> handlers;
 
     void start(const json::Object &snapshot, bool readOnly = false)
     {
         server = std::make_unique<fixture::WorkspaceServer>(snapshot, 1, readOnly);
-        api = std::make_unique<CrmApi>(server->baseUrl());
-        dialogs = std::make_unique<fixture::DialogScript>();
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        page->setUserName(QStringLiteral("Анна Петрова"));
-        page->setDialogs(&dialogs->host);
-        handlers = std::make_unique<StockHandlers>();
-        handlers->setPage(page.get());
-        QCoro::waitFor(page->load());
-        QVERIFY(page->hasWorkspace());
+        QVERIFY(open(QStringLiteral("Анна Петрова")));
     }
 
     // The movement dialog answers: opened on the inputs, driven by `steps`, then saved.

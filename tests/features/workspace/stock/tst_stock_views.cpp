@@ -3,14 +3,11 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "loopback_server.h"
 #include "quick_engine.h"
+#include "views_fixture.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
-
-#include <memory>
-#include <vector>
 
 class StockFixture : public QObject {
     Q_OBJECT
@@ -20,7 +17,6 @@ public:
     // Saves answer with the next version.
     Q_INVOKABLE CrmApi *serve()
     {
-        auto server = std::make_unique<loopback::Server>();
         // Built with json values: moc reads this file, and raw strings full of quotes confuse it.
         const json::Array catalog{json::Object{{u"id", u"catalog-1"},
                                                {u"name", u"Клей"},
@@ -35,39 +31,14 @@ public:
                                                {u"reorderPoint", 2},
                                                {u"costKopecks", 5000}}};
         const json::Object snapshot{{u"orders", json::Array()}, {u"catalog", catalog}};
-        const json::Object workspace{{u"snapshot", snapshot}, {u"version", 1}, {u"readOnly", false}};
-        server->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(workspace)));
-        server->on("GET", "/api/appointments",
-                   loopback::Response::json(json::serialize(json::Object{{u"appointments", json::Array()}})));
-        server->on("GET", "/api/team", loopback::Response::json(json::serialize(json::Object())));
-        server->on("PUT", "/api/v1/workspace",
-                   loopback::Response::json(json::serialize(json::Object{{u"version", 2}})));
-        auto *api = new CrmApi(server->baseUrl(), this);
-        m_servers.push_back({std::move(server), api});
-        return api;
+        return m_served.add(views::workspaceServer(snapshot), this);
     }
 
     // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const
-    {
-        QStringList bodies;
-        for (const Served &served : m_servers) {
-            if (served.api != api)
-                continue;
-            for (const loopback::Request &request : served.server->requests()) {
-                if (request.method == "PUT")
-                    bodies << QString::fromUtf8(request.body);
-            }
-        }
-        return bodies;
-    }
+    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
 
 private:
-    struct Served {
-        std::unique_ptr<loopback::Server> server;
-        CrmApi *api;
-    };
-    std::vector<Served> m_servers;
+    views::ServedWorkspaces m_served;
 };
 
 class Setup : public QObject {

@@ -82,27 +82,13 @@ std::optional<json::Value> answer(DialogKind::Kind kind, const json::Object &inp
 
 Q_DECLARE_METATYPE(Typed)
 
-class TestTeamHandlers : public QObject {
+class TestTeamHandlers : public QObject, fixture::SectionUnderTest<TeamHandlers, fixture::TeamServer> {
     Q_OBJECT
-
-    std::unique_ptr<fixture::TeamServer> server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<fixture::DialogScript> dialogs;
-    std::unique_ptr<OrdersPageState> page;
-    std::unique_ptr<TeamHandlers> handlers;
 
     void start(const json::Object &team, bool readOnly = false)
     {
         server = std::make_unique<fixture::TeamServer>(team, readOnly);
-        api = std::make_unique<CrmApi>(server->baseUrl());
-        dialogs = std::make_unique<fixture::DialogScript>();
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        page->setDialogs(&dialogs->host);
-        handlers = std::make_unique<TeamHandlers>();
-        handlers->setPage(page.get());
-        QCoro::waitFor(page->load());
-        QVERIFY(page->hasWorkspace());
+        QVERIFY(open());
         QCOMPARE(page->team(), team);
     }
 

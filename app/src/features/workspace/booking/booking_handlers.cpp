@@ -26,14 +26,6 @@ json::Object statusInputs(const QString &status)
 
 } // namespace
 
-void BookingHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
-
 QCoro::Task<> BookingHandlers::markAppointmentsRead()
 {
     // Only locals after the first await: the handlers object may go with the page.
@@ -100,33 +92,24 @@ QCoro::Task<> BookingHandlers::changeAppointment(json::Value request)
 QCoro::Task<> BookingHandlers::editBookingSettings()
 {
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
-        co_return;
-    const Workspace base = *page->workspace();
-    const json::Object snapshot = base.snapshot();
+    const json::Object snapshot = base->snapshot();
     const json::Value settings = snapshot.get(booking::bookingSettingsKey);
     if (!settings.isObject()) {
         page->showActionMessage(settingsMissingNotice);
         co_return;
     }
 
-    const std::optional<json::Value> result = co_await dialogs->open(
-        DialogKind::BookingSettings, BookingSettingsDialogState::makeInputs(settings.toObject()));
-    if (!page || !result || !result->isObject())
+    const std::optional<json::Value> result = co_await askToSave(
+        page, DialogKind::BookingSettings, BookingSettingsDialogState::makeInputs(settings.toObject()));
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        // Another save started while the dialog was open; saying nothing would lose the input
-        // without a word.
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
     const json::Object next = snapshot.inserted(booking::bookingSettingsKey, *result);
     // Sent under the version the dialog started from: a reload that brought someone else's
     // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(base, next, settingsSavedNotice);
+    co_await page->saveSnapshot(*base, next, settingsSavedNotice);
 }
 
 void BookingHandlers::startMarkAppointmentsRead()

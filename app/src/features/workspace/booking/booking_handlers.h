@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 #include "json.h"
 
 #include <QCoroTask>
@@ -13,22 +13,18 @@
 // one request, and the booking settings. Requests go through their own endpoints and are then
 // changed in the page's list; the settings are saved with the snapshot. They reach the screen only
 // through its public seam.
-class BookingHandlers : public QObject {
+class BookingHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QObject::QObject;
+    using PageHandlers::PageHandlers;
 
     static inline const QString allReadNotice = QStringLiteral("Все онлайн-записи отмечены прочитанными");
     static inline const QString statusNotice = QStringLiteral("Статус онлайн-записи обновлён");
     static inline const QString settingsSavedNotice = QStringLiteral("Настройки онлайн-записи сохранены");
     static inline const QString settingsMissingNotice =
         QStringLiteral("Настройки онлайн-записи не загружены");
-
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
 
     // Marks every request read on the server, then in the page's list. A refusal or a network
     // failure shows its text and changes nothing.
@@ -44,10 +40,4 @@ public:
     // The request at `index` of the page's list; nothing past the list.
     Q_INVOKABLE void startChangeAppointmentAt(int index);
     Q_INVOKABLE void startEditBookingSettings();
-
-signals:
-    void pageChanged();
-
-private:
-    QPointer<OrdersPageState> m_page;
 };

@@ -46,20 +46,22 @@ QFuture<orders::CsvImportResult> importInBackground(QString text, orders::CsvImp
 
 } // namespace
 
-void OrderHandlers::setPage(OrdersPageState *page)
+OrderHandlers::OrderHandlers(QObject *parent)
+    : PageHandlers(parent)
 {
-    if (m_page == page)
-        return;
+    connect(this, &PageHandlers::pageChanged, this, &OrderHandlers::watchPage);
+}
+
+void OrderHandlers::watchPage()
+{
     disconnect(m_workspaceConnection);
     disconnect(m_savingConnection);
-    m_page = page;
-    if (page) {
+    if (m_page) {
         m_workspaceConnection =
-            connect(page, &OrdersPageState::workspaceChanged, this, &OrderHandlers::canCreateOrderChanged);
+            connect(m_page, &OrdersPageState::workspaceChanged, this, &OrderHandlers::canCreateOrderChanged);
         m_savingConnection =
-            connect(page, &OrdersPageState::savingChanged, this, &OrderHandlers::canCreateOrderChanged);
+            connect(m_page, &OrdersPageState::savingChanged, this, &OrderHandlers::canCreateOrderChanged);
     }
-    emit pageChanged();
     emit canCreateOrderChanged();
 }
 
@@ -108,14 +110,10 @@ QCoro::Task<> OrderHandlers::openOrder(Order order)
         co_return;
     QPointer<OrdersPageState> page = m_page;
     const Workspace base = *page->workspace();
-    const std::optional<json::Value> result = co_await page->dialogs()->open(
-        DialogKind::OrderEditor, OrderEditorDialogState::makeInputs(order, base.readOnly()));
-    if (!page || !result || !result->isObject())
+    const std::optional<json::Value> result = co_await askToSave(
+        page, DialogKind::OrderEditor, OrderEditorDialogState::makeInputs(order, base.readOnly()));
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
     const json::Value &orders = base.snapshot().get(u"orders");
     if (!orders.isArray()) {
         page->showActionMessage(invalidDataNotice);

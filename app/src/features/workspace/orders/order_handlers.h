@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/order.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 #include "json.h"
 #include "ui/clipboard.h"
 
@@ -15,24 +15,21 @@
 // The handlers of the section "Заказы": creating and editing orders and saving new ones. They
 // reach the screen only through its public seam: the workspace, the saving flag, the dialog host,
 // saveSnapshot and showActionMessage.
-class OrderHandlers : public QObject {
+class OrderHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
     // What Ctrl+N and the heading's button check.
     Q_PROPERTY(bool canCreateOrder READ canCreateOrder NOTIFY canCreateOrderChanged)
     // A CSV export or import is being built or read; its buttons wait meanwhile.
     Q_PROPERTY(bool exchanging READ exchanging NOTIFY exchangingChanged)
 
 public:
-    using QObject::QObject;
+    explicit OrderHandlers(QObject *parent = nullptr);
 
     static inline const QString invalidDataNotice = QStringLiteral("Сервер вернул некорректные данные");
     static inline const QString numberOverflowNotice =
         QStringLiteral("Заказ не создан: номер следующего заказа слишком велик");
 
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
     bool canCreateOrder() const;
 
     // Opens the new-order dialog under the next number and saves what it returns.
@@ -64,14 +61,14 @@ public:
     Q_INVOKABLE void startExportOrders();
 
 signals:
-    void pageChanged();
     void canCreateOrderChanged();
     void exchangingChanged();
 
 private:
     void setExchanging(bool exchanging);
+    // Ctrl+N and the heading's button follow the page's workspace and saving flag.
+    void watchPage();
 
-    QPointer<OrdersPageState> m_page;
     Clipboard *m_clipboard = &Clipboard::system();
     bool m_exchanging = false;
     QMetaObject::Connection m_workspaceConnection;

@@ -4,37 +4,20 @@
 
 #include <optional>
 
-void OverviewHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
-
 QCoro::Task<> OverviewHandlers::editOrganizationProfile()
 {
-    // Only locals after the first await: the handlers object may go with the page.
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
-        co_return;
-    const Workspace base = *page->workspace();
-    const json::Object snapshot = base.snapshot();
+    const json::Object snapshot = base->snapshot();
     const json::Object profile = overview::organizationProfileOf(snapshot);
 
-    const std::optional<json::Value> result = co_await dialogs->open(
-        DialogKind::OrganizationProfile, overview::profileDialogInputs(profile, base.organizationName()));
-    if (!page || !result || !result->isObject())
+    const std::optional<json::Value> result =
+        co_await askToSave(page, DialogKind::OrganizationProfile,
+                           overview::profileDialogInputs(profile, base->organizationName()));
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        // Another save started while the dialog was open; saying nothing would lose the input
-        // without a word.
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
     // Written whole: exactly the five keys, whatever else the returned object carries.
     const json::Object returned = result->toObject();
     const overview::OrganizationProfileTexts texts{
@@ -46,7 +29,7 @@ QCoro::Task<> OverviewHandlers::editOrganizationProfile()
         snapshot.inserted(overview::organizationProfileKey, overview::profileRecord(texts));
     // Sent under the version this dialog started from: a reload that brought someone else's
     // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(base, next, profileSavedNotice);
+    co_await page->saveSnapshot(*base, next, profileSavedNotice);
 }
 
 void OverviewHandlers::startEditOrganizationProfile()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,18 +11,14 @@
 // The handler of the section "Настройки": editing the organization profile. It reaches the
 // screen only through its public seam: the workspace, the saving flag, the dialog host,
 // saveSnapshot and showActionMessage.
-class OverviewHandlers : public QObject {
+class OverviewHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QObject::QObject;
+    using PageHandlers::PageHandlers;
 
     static inline const QString profileSavedNotice = QStringLiteral("Настройки организации сохранены");
-
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
 
     // Opens the profile dialog on the current profile and saves what it returns as the
     // snapshot's "organizationProfile", every other key as it was. Completes when the dialog is
@@ -31,10 +27,4 @@ public:
 
     // From the views: "Изменить реквизиты".
     Q_INVOKABLE void startEditOrganizationProfile();
-
-signals:
-    void pageChanged();
-
-private:
-    QPointer<OrdersPageState> m_page;
 };

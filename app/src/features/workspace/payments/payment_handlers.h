@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,16 +10,12 @@
 // The handlers of the section "Кассы и платежи": creating a cashbox and recording a payment. They
 // reach the screen only through its public seam: the workspace, the saving flag, the dialog host,
 // saveSnapshot and showActionMessage.
-class PaymentHandlers : public QObject {
+class PaymentHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QObject::QObject;
-
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
+    using PageHandlers::PageHandlers;
 
     // "Новый платёж": asks for a payment into one of the named cashboxes and saves it with the
     // cashbox balances and, for an income tied to an order, the order's paid amount. Without a
@@ -30,10 +26,4 @@ public:
 
     Q_INVOKABLE void startAddPayment();
     Q_INVOKABLE void startAddCashbox();
-
-signals:
-    void pageChanged();
-
-private:
-    QPointer<OrdersPageState> m_page;
 };

@@ -19,14 +19,6 @@ json::Object nameDialogInputs()
 
 } // namespace
 
-void SpreadsheetHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
-
 QString SpreadsheetHandlers::createdNotice(const QString &name)
 {
     return QStringLiteral("Таблица «") + name + QStringLiteral("» создана");
@@ -34,59 +26,42 @@ QString SpreadsheetHandlers::createdNotice(const QString &name)
 
 QCoro::Task<> SpreadsheetHandlers::addSpreadsheet()
 {
-    // Only locals after the first await: the handlers object may go with the page.
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
-        co_return;
-    const Workspace base = *page->workspace();
 
-    const std::optional<json::Value> result = co_await dialogs->open(DialogKind::Name, nameDialogInputs());
-    if (!page || !result || !result->isString())
+    const std::optional<json::Value> result = co_await askToSave(page, DialogKind::Name, nameDialogInputs());
+    if (!result || !result->isString())
         co_return;
     const QString name = result->toString().trimmed();
     if (!NameDialogState::check(name).isEmpty())
         co_return;
-    if (page->saving()) {
-        // Another save started while the dialog was open; saying nothing would lose the input
-        // without a word.
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
     const json::Object record = spreadsheets::newSpreadsheetRecord(name, currentInstant());
-    const json::Object next = spreadsheets::withNewSpreadsheet(base.snapshot(), record);
+    const json::Object next = spreadsheets::withNewSpreadsheet(base->snapshot(), record);
     // Sent under the version the dialog started from: a reload that brought someone else's
     // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(base, next, createdNotice(name));
+    co_await page->saveSnapshot(*base, next, createdNotice(name));
 }
 
 QCoro::Task<> SpreadsheetHandlers::editSpreadsheet(json::Value entry)
 {
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
-        co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
     if (const std::optional<QString> refusal = spreadsheets::editRefusal(entry)) {
         page->showActionMessage(*refusal);
         co_return;
     }
-    const Workspace base = *page->workspace();
     const json::Value id = entry.toObject().get(u"id");
 
-    const std::optional<json::Value> result = co_await dialogs->open(
-        DialogKind::SpreadsheetEditor, SpreadsheetEditorDialogState::makeInputs(entry.toObject()));
-    if (!page || !result || !result->isObject())
+    const std::optional<json::Value> result = co_await askToSave(
+        page, DialogKind::SpreadsheetEditor, SpreadsheetEditorDialogState::makeInputs(entry.toObject()));
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
-    const json::Object next = spreadsheets::withEditedSpreadsheet(base.snapshot(), id, result->toObject());
-    co_await page->saveSnapshot(base, next, savedNotice);
+    const json::Object next = spreadsheets::withEditedSpreadsheet(base->snapshot(), id, result->toObject());
+    co_await page->saveSnapshot(*base, next, savedNotice);
 }
 
 void SpreadsheetHandlers::startAddSpreadsheet()
@@ -101,10 +76,6 @@ void SpreadsheetHandlers::startEditSpreadsheet(const json::Value &entry)
 
 void SpreadsheetHandlers::startEditSpreadsheetAt(int index)
 {
-    if (!m_page || !m_page->workspace())
-        return;
-    const json::Array entries =
-        OrdersPageState::snapshotList(m_page->workspace()->snapshot(), spreadsheets::spreadsheetsKey);
-    if (index >= 0 && index < entries.size())
-        editSpreadsheet(entries[index]);
+    if (const std::optional<json::Value> entry = snapshotEntryAt(spreadsheets::spreadsheetsKey, index))
+        editSpreadsheet(*entry);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 #include "json.h"
 
 #include <QCoroTask>
@@ -12,18 +12,14 @@
 // The handlers of the section "Таблицы": creating a spreadsheet and editing the cells of its first
 // sheet. They reach the screen only through its public seam: the workspace, the saving flag, the
 // dialog host, saveSnapshot and showActionMessage.
-class SpreadsheetHandlers : public QObject {
+class SpreadsheetHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QObject::QObject;
+    using PageHandlers::PageHandlers;
 
     static inline const QString savedNotice = QStringLiteral("Таблица сохранена");
-
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
 
     // Asks for a name and saves a new spreadsheet with one empty sheet in front of the others.
     QCoro::Task<> addSpreadsheet();
@@ -39,10 +35,4 @@ public:
     void startEditSpreadsheet(const json::Value &entry);
     // The entry at `index` of the current workspace's spreadsheets; nothing past the list.
     Q_INVOKABLE void startEditSpreadsheetAt(int index);
-
-signals:
-    void pageChanged();
-
-private:
-    QPointer<OrdersPageState> m_page;
 };

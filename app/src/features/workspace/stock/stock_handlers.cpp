@@ -8,72 +8,47 @@
 
 #include <optional>
 
-void StockHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
-
 QCoro::Task<> StockHandlers::addStockItem()
 {
-    // Only locals after the first await: the handlers object may go with the page.
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
-        co_return;
-    const Workspace base = *page->workspace();
 
-    const std::optional<json::Value> result = co_await dialogs->open(DialogKind::StockItem, json::Object());
-    if (!page || !result || !result->isObject())
+    const std::optional<json::Value> result = co_await askToSave(page, DialogKind::StockItem, json::Object());
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        // Another save started while the dialog was open; saying nothing would lose the input
-        // without a word.
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
-    const json::Object next = stock::withNewStockItem(base.snapshot(), result->toObject());
+    const json::Object next = stock::withNewStockItem(base->snapshot(), result->toObject());
     // Sent under the version the dialog started from, so that a reload in the meantime that
     // brought someone else's change makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(base, next, itemAddedNotice);
+    co_await page->saveSnapshot(*base, next, itemAddedNotice);
 }
 
 QCoro::Task<> StockHandlers::changeStockItem(json::Value item)
 {
     QPointer<OrdersPageState> page = m_page;
-    if (!page || !page->workspace() || page->workspace()->readOnly() || page->saving())
-        co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
+    const std::optional<Workspace> base = editableWorkspace(page);
+    if (!base)
         co_return;
     if (const std::optional<QString> refusal = stock::movementRefusal(item)) {
         page->showActionMessage(*refusal);
         co_return;
     }
-    const Workspace base = *page->workspace();
     const json::Object object = item.toObject();
 
     const std::optional<json::Value> result =
-        co_await dialogs->open(DialogKind::StockMovement, StockMovementDialogState::makeInputs(object));
-    if (!page || !result || !result->isObject())
+        co_await askToSave(page, DialogKind::StockMovement, StockMovementDialogState::makeInputs(object));
+    if (!result || !result->isObject())
         co_return;
-    if (page->saving()) {
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
     const stock::StockOperationOutcome outcome =
         stock::applyStockOperation(page->userName(), object, currentInstant(), result->toObject());
     if (!outcome.result) {
         page->showActionMessage(outcome.refusal);
         co_return;
     }
-    const json::Object next = stock::withStockMovement(base.snapshot(), object.get(u"id"),
+    const json::Object next = stock::withStockMovement(base->snapshot(), object.get(u"id"),
                                                        outcome.result->item, outcome.result->movement);
-    co_await page->saveSnapshot(base, next, movementSavedNotice);
+    co_await page->saveSnapshot(*base, next, movementSavedNotice);
 }
 
 void StockHandlers::startAddStockItem()
@@ -88,10 +63,6 @@ void StockHandlers::startChangeStockItem(const json::Value &item)
 
 void StockHandlers::startChangeStockItemAt(int index)
 {
-    if (!m_page || !m_page->workspace())
-        return;
-    const json::Array entries =
-        OrdersPageState::snapshotList(m_page->workspace()->snapshot(), stock::catalogKey);
-    if (index >= 0 && index < entries.size())
-        changeStockItem(entries[index]);
+    if (const std::optional<json::Value> item = snapshotEntryAt(stock::catalogKey, index))
+        changeStockItem(*item);
 }

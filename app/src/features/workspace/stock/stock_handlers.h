@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 #include "json.h"
 
 #include <QCoroTask>
@@ -12,19 +12,15 @@
 // The handlers of the section "Склад": adding a catalog item and recording a stock movement. They
 // reach the screen only through its public seam: the workspace, the saving flag, the dialog host,
 // the user's name, saveSnapshot and showActionMessage.
-class StockHandlers : public QObject {
+class StockHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QObject::QObject;
+    using PageHandlers::PageHandlers;
 
     static inline const QString itemAddedNotice = QStringLiteral("Позиция добавлена на склад");
     static inline const QString movementSavedNotice = QStringLiteral("Складское движение сохранено");
-
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
 
     // Asks for a new item and saves it in front of the catalog.
     QCoro::Task<> addStockItem();
@@ -38,10 +34,4 @@ public:
     void startChangeStockItem(const json::Value &item);
     // The entry at `index` of the current workspace's catalog; nothing past the list.
     Q_INVOKABLE void startChangeStockItemAt(int index);
-
-signals:
-    void pageChanged();
-
-private:
-    QPointer<OrdersPageState> m_page;
 };

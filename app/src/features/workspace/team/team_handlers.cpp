@@ -37,14 +37,6 @@ json::Object editedLocationInputs(const json::Object &branch)
 
 } // namespace
 
-void TeamHandlers::setPage(OrdersPageState *page)
-{
-    if (m_page == page)
-        return;
-    m_page = page;
-    emit pageChanged();
-}
-
 QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, QPointer<CrmApi> api,
                                             Change change, QString notice)
 {
@@ -185,16 +177,14 @@ void TeamHandlers::startEditTeamMemberAt(int index)
 {
     if (!m_page)
         return;
-    const json::Array members = OrdersPageState::snapshotList(m_page->team(), u"members");
-    if (index >= 0 && index < members.size())
-        editTeamMember(members[index]);
+    if (const std::optional<json::Value> member = entryAt(m_page->team(), u"members", index))
+        editTeamMember(*member);
 }
 
 void TeamHandlers::startEditLocationAt(int index)
 {
     if (!m_page)
         return;
-    const json::Array branches = OrdersPageState::snapshotList(m_page->team(), u"branches");
-    if (index >= 0 && index < branches.size())
-        editLocation(branches[index]);
+    if (const std::optional<json::Value> branch = entryAt(m_page->team(), u"branches", index))
+        editLocation(*branch);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/page_handlers.h"
 #include "json.h"
 
 #include <QCoroTask>
@@ -18,21 +18,17 @@ class CrmApi;
 // fresh load of the team, which replaces the page's team; nothing here saves the snapshot, so the
 // saving flag does not hold them back. They reach the screen only through its public seam: the
 // workspace, the team, the dialog host, the API and showActionMessage.
-class TeamHandlers : public QObject {
+class TeamHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QObject::QObject;
+    using PageHandlers::PageHandlers;
 
     static inline const QString invitedNotice = QStringLiteral("Приглашение отправлено");
     static inline const QString locationCreatedNotice = QStringLiteral("Филиал создан");
     static inline const QString locationUpdatedNotice = QStringLiteral("Филиал обновлён");
     static inline const QString memberUpdatedNotice = QStringLiteral("Сотрудник обновлён");
-
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
 
     // Each completes when its dialog is closed and, if confirmed, its server calls have finished.
     // A refusal of the change or of the reload shows its message and leaves the team as it was.
@@ -51,14 +47,9 @@ public:
     Q_INVOKABLE void startEditTeamMemberAt(int index);
     Q_INVOKABLE void startEditLocationAt(int index);
 
-signals:
-    void pageChanged();
-
 private:
     using Change = std::function<QCoro::Task<>(CrmApi &)>;
     // The common tail: the change, a fresh team, then the notice; or the failure's message.
     static QCoro::Task<> changeAndReload(QPointer<OrdersPageState> page, QPointer<CrmApi> api, Change change,
                                          QString notice);
-
-    QPointer<OrdersPageState> m_page;
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "domain/order.h"
+#include "features/workspace/dialog_host.h"
+#include "features/workspace/orders_page_state.h"
+#include "json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QStringView>
+
+#include <optional>
+
+// What the handlers of every section share: the page they act on, the checks before an editing
+// dialog opens, and the checks between its answer and the save. They reach the screen only
+// through its public seam: the workspace, the saving flag, the dialog host, saveSnapshot and
+// showActionMessage.
+//
+// The handler coroutines keep only locals after their first await (the handlers object may go
+// with the page), so the helpers take the page as a guarded pointer instead of reading a member.
+class PageHandlers : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
+
+public:
+    using QObject::QObject;
+
+    OrdersPageState *page() const { return m_page; }
+    void setPage(OrdersPageState *page);
+
+signals:
+    void pageChanged();
+
+protected:
+    // The workspace an editing dialog starts from, and is saved against: none while the page is
+    // gone, has no workspace or dialog host, is read-only or is saving.
+    static std::optional<Workspace> editableWorkspace(const OrdersPageState *page);
+
+    // Opens the dialog and waits for it. Its answer only when the page still exists, the dialog
+    // was confirmed, and no other save started while it was open; in that last case the page says
+    // so, because saying nothing would lose the input without a word. When an answer comes, the
+    // page is still there for the caller's save.
+    static QCoro::Task<std::optional<json::Value>> askToSave(QPointer<OrdersPageState> page,
+                                                             DialogKind::Kind kind, json::Object inputs);
+
+    // The entry at `index` of the list under `key` of `object`, or of the current snapshot;
+    // nothing past the list.
+    static std::optional<json::Value> entryAt(const json::Object &object, QStringView key, int index);
+    std::optional<json::Value> snapshotEntryAt(QStringView key, int index) const;
+
+    QPointer<OrdersPageState> m_page;
+};
