@@ -1,5 +1,6 @@
 #include "update_dialog_state.h"
 
+#include "core/api/user_message.h"
 #include "core/tasks/detached.h"
 
 #include <QLocale>
@@ -91,7 +92,7 @@ QCoro::Task<> UpdateDialogState::runInstall(QPointer<UpdateDialogState> self, QP
     } catch (const UpdateException &error) {
         failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = userMessage(error);
     }
     if (!self)
         co_return;

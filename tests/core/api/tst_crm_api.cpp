@@ -135,6 +135,30 @@ Response successFor(const loopback::Request &request)
     return Response::json("{}");
 }
 
+// A workspace of at least `size` bytes whose orders differ only in their number.
+QByteArray repetitiveWorkspace(qsizetype size)
+{
+    const QByteArray order =
+        QStringLiteral(
+            "{'id':'order-#','number':#,'createdAt':'2025-01-01T10:00:00Z','updatedAt':'2025-01-01T10:00:00Z'"
+            ","
+            "'status':'new','deadlineAt':null,'client':{'id':'c','name':'Анна','phone':'+79000000000','email'"
+            ":''},"
+            "'device':'iPhone','storageCapacity':'','serialNumber':'','malfunction':'Экран','kind':'paid',"
+            "'agreedAmountKopecks':1000,'paidKopecks':0,'manager':'','technician':'','source':'',"
+            "'location':'','items':[],'attachments':[]}")
+            .toUtf8()
+            .replace('\'', '"');
+    QByteArray document = QByteArray("{'snapshot':{'orders':[").replace('\'', '"');
+    for (int i = 1; document.size() < size; ++i) {
+        if (i > 1)
+            document += ',';
+        document += QByteArray(order).replace("#", QByteArray::number(i));
+    }
+    document += QByteArray("]},'version':12,'readOnly':false}").replace('\'', '"');
+    return document;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
@@ -809,8 +833,6 @@ private slots:
         QTest::addColumn<bool>("keepsBody");
         QTest::newRow("same origin 307") << 307 << false << QByteArray("POST") << true;
         QTest::newRow("same origin 302") << 302 << false << QByteArray("GET") << false;
-        QTest::newRow("other port 307") << 307 << true << QByteArray("POST") << true;
-        QTest::newRow("other port 308") << 308 << true << QByteArray("POST") << true;
         QTest::newRow("other port 302") << 302 << true << QByteArray("GET") << false;
         QTest::newRow("other port 303") << 303 << true << QByteArray("GET") << false;
     }
@@ -842,6 +864,82 @@ private slots:
         QCOMPARE(followed.hasHeader("content-type"), keepsBody);
         QCOMPARE(followed.headerValues("cookie"),
                  elsewhere ? QList<QByteArray>{} : QList<QByteArray>{"sid=s1"});
+    }
+
+    void bodyNeverFollowsARedirectElsewhere_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        const Call signIn = [](CrmApi &api) -> QCoro::Task<> {
+            co_await api.signIn(QStringLiteral("anna@example.ru"), QStringLiteral("secret"));
+        };
+        const Call save = [](CrmApi &api) -> QCoro::Task<> {
+            co_await api.saveWorkspace(json::parse(R"({"orders":[]})").toObject(), 7);
+        };
+        const Call invite = [](CrmApi &api) -> QCoro::Task<> {
+            co_await api.inviteTeamMember(QStringLiteral("m@example.ru"), QStringLiteral("manager"));
+        };
+        QTest::newRow("sign-in, 307")
+            << signIn << QByteArray("POST") << QByteArray("/api/v1/auth/sign-in") << 307;
+        QTest::newRow("sign-in, 308")
+            << signIn << QByteArray("POST") << QByteArray("/api/v1/auth/sign-in") << 308;
+        QTest::newRow("save, 307") << save << QByteArray("PUT") << QByteArray("/api/v1/workspace") << 307;
+        QTest::newRow("save, 302") << save << QByteArray("PUT") << QByteArray("/api/v1/workspace") << 302;
+        QTest::newRow("invitation, 308")
+            << invite << QByteArray("POST") << QByteArray("/api/team/invitations") << 308;
+    }
+
+    // A password or a whole workspace goes only to the server it was meant for: redirected to
+    // another origin, the call fails and nothing reaches the other server.
+    void bodyNeverFollowsARedirectElsewhere()
+    {
+        QFETCH(Call, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        signInAs("sid=s1");
+        Server other;
+        other.otherwise(successFor);
+        Response redirect;
+        redirect.status = status;
+        redirect.header("location", other.baseUrl().toUtf8() + path);
+        m_server->on(method, path, redirect);
+
+        const auto outcome = run(call(*m_api));
+        const auto error = errorAs<NetworkError>(outcome.error);
+        QVERIFY2(error, qPrintable(describe(outcome.error)));
+        QCOMPARE(error->code(), QNetworkReply::ProtocolInvalidOperationError);
+        QCOMPARE(other.requestCount(), qsizetype(0));
+        QCOMPARE(m_server->requestCount(), qsizetype(1));
+        QCOMPARE(m_api->cookie(), std::optional<QString>(QStringLiteral("sid=s1")));
+    }
+
+    // A large, repetitive workspace compresses a hundredfold; it loads like any other.
+    void compressedWorkspaceOfSixtyMegabytes()
+    {
+        const QByteArray document = repetitiveWorkspace(60 * 1000 * 1000);
+        const QByteArray packed = loopback::gzip(document);
+        m_server->enqueue(Response::json(packed).header("content-encoding", "gzip"));
+
+        const auto outcome = run(m_api->loadWorkspace());
+        EXPECT_OK(outcome);
+        QCOMPARE(outcome.value->version(), qint64(12));
+        QCOMPARE(outcome.value->orders().size(), document.count("order-"));
+        QVERIFY(m_server->lastRequest().header("accept-encoding").contains("gzip"));
+    }
+
+    void corruptCompressionIsTheTransportsError()
+    {
+        QByteArray packed = loopback::gzip(validWorkspace);
+        packed[packed.size() / 2] = char(packed[packed.size() / 2] ^ 0x55);
+        packed[12] = char(packed[12] ^ 0x55);
+        m_server->enqueue(Response::json(packed).header("content-encoding", "gzip"));
+        const auto outcome = run(m_api->loadWorkspace());
+        const auto error = errorAs<NetworkError>(outcome.error);
+        QVERIFY2(error, qPrintable(describe(outcome.error)));
+        QCOMPARE(error->code(), QNetworkReply::UnknownContentError);
     }
 
     // Once a chain has left the origin, coming back does not bring the cookie back.

@@ -191,6 +191,15 @@ private slots:
         server = std::make_unique<loopback::Server>();
     }
 
+    // An answer the JSON reader cannot read is the server's fault, told in the user's language.
+    void unreadableAnswerReadsInRussian()
+    {
+        server->on("GET", "/api/v1/workspace", Response::text(200, "text/html", "<html>Вход</html>"));
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->error(), QStringLiteral("Сервер вернул некорректные данные"));
+    }
+
     void refusedSavesSendNothing_data()
     {
         QTest::addColumn<QString>("situation");
@@ -291,6 +300,89 @@ private slots:
         // Checked before sending: a snapshot the reader refuses would be unreadable everywhere.
         QCOMPARE(requestsTo("PUT", "/api/v1/workspace"), 0);
         QVERIFY(!state->saving());
+    }
+
+    // The server hangs up after reading the save: it may have stored it, so the save is not sent
+    // again, and the user hears of a broken connection rather than a conflict.
+    void saveCutOffIsSentOnceAndReadsAsANetworkFailure()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        serveTeamAndAppointments();
+        Response dropped;
+        dropped.dropConnection = true;
+        server->on("PUT", "/api/v1/workspace", dropped);
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        const json::Object before = state->workspace()->snapshot();
+        QVERIFY(!QCoro::waitFor(state->saveSnapshot(
+            *state->workspace(), before.inserted(u"orders", json::Array()), QStringLiteral("x"))));
+        QCOMPARE(requestsTo("PUT", "/api/v1/workspace"), 1);
+        QCOMPARE(state->notices()->history(),
+                 QStringList{QStringLiteral("Соединение с сервером прервалось, ответ не получен")});
+        QCOMPARE(state->workspace()->version(), 4);
+        QVERIFY(!state->saving());
+    }
+
+    // A save that is never answered ends after the quiet time, and the next one goes through.
+    void unansweredSaveEndsAndTheNextOneWorks()
+    {
+        http::Limits limits;
+        limits.noProgressTimeout = std::chrono::milliseconds(300);
+        api->transport()->setLimits(limits);
+        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({}, 4)));
+        serveTeamAndAppointments();
+        server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5})").hold());
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+        const json::Object snapshot = state->workspace()->snapshot();
+        QVERIFY(
+            !QCoro::waitFor(state->saveSnapshot(*state->workspace(), snapshot, QStringLiteral("первое"))));
+        QVERIFY(!state->saving());
+        QCOMPARE(state->notices()->history(),
+                 QStringList{QStringLiteral("Сервер не отвечает. Попробуйте ещё раз")});
+
+        server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":6})"));
+        QVERIFY(QCoro::waitFor(state->saveSnapshot(*state->workspace(), snapshot, QStringLiteral("второе"))));
+        QCOMPARE(state->workspace()->version(), 6);
+        QCOMPARE(state->notices()->history().last(), QStringLiteral("второе"));
+    }
+
+    // A reload that was under way while a save was confirmed may carry the version the save
+    // replaced: it must not put that back on screen. A reload begun after the save wins as usual.
+    void reloadOvertakenByASaveKeepsTheSavedVersion()
+    {
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        QCoro::waitFor(state->load());
+
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(1, "2025-01-01T10:00:00Z")}, 4)).hold());
+        auto reload = state->load();
+        QVERIFY(server->waitForRequests(4));
+        server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5})"));
+        const json::Object before = state->workspace()->snapshot();
+        const json::Object sent =
+            before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders")
+                                           .prepended(json::parse(orderJson(2, "2025-02-01T10:00:00Z"))));
+        QVERIFY(QCoro::waitFor(
+            state->saveSnapshot(*state->workspace(), sent, QStringLiteral("Заказ №2 сохранён"))));
+        server->release();
+        QCoro::waitFor(std::move(reload));
+        QCOMPARE(state->workspace()->version(), 5);
+        QCOMPARE(json::Value(state->workspace()->snapshot()), json::Value(sent));
+        QCOMPARE(state->totalOrders(), 2);
+        QVERIFY(!state->loading());
+        QVERIFY(!state->hasError());
+
+        server->holdAgain();
+        server->on("GET", "/api/v1/workspace",
+                   Response::json(workspaceJson({orderJson(3, "2025-03-01T10:00:00Z")}, 7)));
+        QCoro::waitFor(state->load());
+        QCOMPARE(state->workspace()->version(), 7);
+        QCOMPARE(state->totalOrders(), 1);
     }
 
     // A handler's snapshot goes out under the version it was built from: when a reload brought a

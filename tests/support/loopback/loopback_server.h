@@ -65,6 +65,9 @@ struct Response {
     Response &hold();
 };
 
+// The bytes in gzip framing, as a server sends a body with "content-encoding: gzip".
+QByteArray gzip(QByteArrayView bytes);
+
 class Server {
 public:
     using Responder = std::function<Response(const Request &)>;

@@ -1,12 +1,6 @@
 #include "crm_api.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QtConcurrent>
@@ -17,108 +11,28 @@
 namespace {
 
 using Headers = QList<std::pair<QByteArray, QByteArray>>;
-
-// The session cookie is ours alone: a jar that keeps nothing stops the HTTP client from storing
-// a Set-Cookie or adding a Cookie header behind our back.
-class NoCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
-
-struct Response {
-    int status = 0;
-    QByteArray contentType;
-    QByteArray setCookie; // repeated headers joined by "\n"
-    QByteArray body;
-};
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
+using Response = http::Response;
 
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void removeHeader(Headers &headers, QByteArrayView name)
-{
-    headers.removeIf([name](const auto &header) { return sameName(header.first, name); });
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto defaultPort = [](const QUrl &url) {
-        return url.scheme() == u"https" ? 443 : 80;
-    };
-    return a.scheme() == b.scheme() && a.host() == b.host() &&
-           a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
-
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
-}
-
-// Sends one request and waits for the whole response. Redirects are followed much as the HTTP
-// client's default policy would (its hop limit, no step down from HTTPS to HTTP; 303, and 301 or
-// 302 after a POST, continue as a GET without the body), but the client's own following would
-// carry our cookie header anywhere. Here, once a hop leaves the origin of the first URL, the
-// cookie is dropped for the rest of the chain, so the session never reaches another server.
-QCoro::Task<Response> send(QNetworkAccessManager *http, QByteArray method, QUrl url, Headers headers,
+// Sends one request and waits for the whole response, redirects followed by the client's rules
+// (the cookie stays with its origin, a body never leaves it). Every failure of the exchange is
+// the transport's, whatever status came before it.
+QCoro::Task<Response> send(http::Client *client, QByteArray method, QUrl url, Headers headers,
                            std::optional<QByteArray> body)
 {
-    const QUrl origin = url;
-    int redirectsLeft = QNetworkRequest().maximumRedirectsAllowed();
-    for (;;) {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        for (const auto &[name, value] : std::as_const(headers))
-            request.setRawHeader(name, value);
-
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(
-            method == "GET" && !body ? http->get(request)
-                                     : http->sendCustomRequest(request, method, body.value_or(QByteArray())));
-        co_await reply.get();
-
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QNetworkReply::NetworkError error = reply->error();
-        // Errors below the content range are the transport's own; above it the client only
-        // restates the HTTP status, which the caller judges itself. A 407 is restated in the
-        // proxy range, but no proxy is in play: it came from the server like any other status.
-        const bool restatesStatus =
-            error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied ||
-            (error == QNetworkReply::ProxyAuthenticationRequiredError && status.toInt() == 407);
-        if (!status.isValid() || !restatesStatus)
-            throw NetworkError(error, reply->errorString());
-
-        Response response{status.toInt(), reply->rawHeader("content-type"), reply->rawHeader("set-cookie"),
-                          reply->readAll()};
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (!isRedirect(response.status) || target.isEmpty())
-            co_return response;
-
-        if (redirectsLeft-- <= 0)
-            throw NetworkError(QNetworkReply::TooManyRedirectsError, QStringLiteral("Too many redirects"));
-        const QUrl next = url.resolved(target);
-        if (next.scheme() != u"http" && next.scheme() != u"https")
-            throw NetworkError(QNetworkReply::ProtocolUnknownError, QStringLiteral("Unsupported redirect"));
-        if (url.scheme() == u"https" && next.scheme() == u"http")
-            throw NetworkError(QNetworkReply::InsecureRedirectError, QStringLiteral("Insecure redirect"));
-        if (!sameOrigin(next, origin))
-            removeHeader(headers, "cookie");
-        if ((response.status == 303 && method != "HEAD") ||
-            ((response.status == 301 || response.status == 302) && method == "POST")) {
-            method = "GET";
-            body.reset();
-            removeHeader(headers, "content-type");
-        }
-        url = next;
-    }
+    http::Request request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    Response response = co_await client->send(std::move(request));
+    if (response.failure)
+        throw *response.failure;
+    co_return response;
 }
 
 // The body as UTF-8 for the JSON reader. "application/json" without a charset is UTF-8 as it
@@ -126,7 +40,7 @@ QCoro::Task<Response> send(QNetworkAccessManager *http, QByteArray method, QUrl 
 // A body that is not valid in its charset is reported like one that is not JSON.
 QByteArray bodyAsUtf8(const Response &response)
 {
-    const QList<QByteArray> parts = response.contentType.split(';');
+    const QList<QByteArray> parts = response.header("content-type").split(';');
     const QByteArray mediaType = parts.value(0).trimmed().toLower();
     std::optional<QByteArray> charset;
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -209,10 +123,9 @@ json::Object decodeObject(const Response &response)
 // The name=value of the first cookie the response sets; nothing when it sets none.
 std::optional<QString> cookieOf(const Response &response)
 {
-    if (response.setCookie.isEmpty())
+    const QByteArray first = response.header("set-cookie");
+    if (first.isEmpty())
         return std::nullopt;
-    const qsizetype newline = response.setCookie.indexOf('\n');
-    const QByteArray first = newline < 0 ? response.setCookie : response.setCookie.left(newline);
     const qsizetype semicolon = first.indexOf(';');
     const QByteArray pair = (semicolon < 0 ? first : first.left(semicolon)).trimmed();
     if (pair.isEmpty())
@@ -235,6 +148,11 @@ QString encodedId(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id, "!*'()"));
 }
 
+QString canceledText()
+{
+    return QStringLiteral("Operation canceled");
+}
+
 const Headers &anonymousHeaders()
 {
     static const Headers headers{{"content-type", "application/json"}, {"accept", "application/json"}};
@@ -246,10 +164,8 @@ const Headers &anonymousHeaders()
 CrmApi::CrmApi(const QString &baseUrl, QObject *parent)
     : QObject(parent)
     , m_baseUrl(baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl)
-    , m_http(new QNetworkAccessManager(this))
-{
-    m_http->setCookieJar(new NoCookieJar(m_http));
-}
+    , m_http(new http::Client(this))
+{}
 
 QUrl CrmApi::uri(const QString &path) const
 {
@@ -334,7 +250,7 @@ QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
     QPointer<CrmApi> self = this;
     const QByteArray bytes = co_await QtConcurrent::run(bodyOf, body);
     if (!self)
-        throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        throw NetworkError(QNetworkReply::OperationCanceledError, canceledText());
     const Response response =
         co_await send(m_http, "PUT", uri(QStringLiteral("/api/v1/workspace")), headers(true), bytes);
     ensureSuccess(response, QStringLiteral("Не удалось сохранить изменения"));

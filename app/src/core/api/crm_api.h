@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_exception.h"
+#include "core/http/http_client.h"
 #include "domain/order.h"
 #include "json.h"
 #include "network_error.h"
@@ -16,16 +17,14 @@
 #include <optional>
 #include <utility>
 
-class QNetworkAccessManager;
-
 // The app's only client of the workspace server.
 //
 // Every call is a coroutine on the UI thread. Failures arrive as exceptions: ApiException for a
 // refused request or a malformed answer, NetworkError when the server could not be reached, and
 // json::ParseError where a workspace answer is not JSON at all.
 //
-// The session cookie lives here, in memory only: the HTTP client's own cookie jar is kept empty,
-// so nothing but this class decides which request carries it.
+// The session cookie lives here, in memory only: the HTTP client keeps no cookies of its own, so
+// nothing but this class decides which request carries it.
 class CrmApi : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,6 +37,8 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     // The session cookie as name=value, absent when signed out.
     std::optional<QString> cookie() const { return m_cookie; }
+    // The HTTP client, for its time limits.
+    http::Client *transport() const { return m_http; }
 
     QCoro::Task<> signIn(QString email, QString password);
     QCoro::Task<> signUp(QString email, QString name, QString password);
@@ -66,6 +67,6 @@ private:
     Headers headers(bool json = false) const;
 
     QString m_baseUrl;
-    QNetworkAccessManager *m_http;
+    http::Client *m_http;
     std::optional<QString> m_cookie;
 };

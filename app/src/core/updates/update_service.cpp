@@ -4,18 +4,13 @@
 #include "core/api/network_error.h"
 #include "core/platform/platform_channel.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cmath>
@@ -41,19 +36,6 @@ QString sizeMismatch()
     return QStringLiteral("Размер обновления не совпадает");
 }
 
-// Updates go to one server and never carry its session: a jar that keeps nothing.
-class NoCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
-
 void ensureSodium()
 {
     if (sodium_init() < 0)
@@ -72,30 +54,11 @@ QByteArray decodeKey(const char *hex)
     return key;
 }
 
-// True when the reply's error is the transport's own rather than a restatement of the status.
-bool transportFailed(const QNetworkReply *reply)
+std::optional<qint64> statedLength(const http::Response &head)
 {
-    const QNetworkReply::NetworkError error = reply->error();
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied &&
-           error != QNetworkReply::ProxyAuthenticationRequiredError;
-}
-
-// Aborting from a signal handler would finish the reply, and so resume the coroutine waiting for
-// it, from inside that handler.
-void abortLater(QNetworkReply *reply)
-{
-    QMetaObject::invokeMethod(
-        reply,
-        [reply] {
-            if (reply->isRunning())
-                reply->abort();
-        },
-        Qt::QueuedConnection);
-}
-
-[[noreturn]] void throwTransport(const QNetworkReply *reply)
-{
-    throw NetworkError(reply->error(), reply->errorString());
+    bool known = false;
+    const qint64 length = head.header("content-length").toLongLong(&known);
+    return known ? std::optional<qint64>(length) : std::nullopt;
 }
 
 // ---- manifest ----
@@ -180,6 +143,36 @@ SignedUpdateManifest parseManifest(const QByteArray &bytes, const QByteArray &pu
 
 // ---- download ----
 
+// SHA-256 of a stream, by OpenSSL: it uses the processor's SHA instructions where there are some,
+// several times as fast as a portable implementation, and the hash is what bounds a download
+// from a near server.
+class Sha256 {
+public:
+    Sha256()
+        : m_context(EVP_MD_CTX_new())
+    {
+        if (!m_context || EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 is not available");
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    void add(QByteArrayView bytes) { EVP_DigestUpdate(m_context, bytes.data(), std::size_t(bytes.size())); }
+
+    // Lower-case hex digits.
+    QByteArray finish()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context, digest, &length);
+        return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+    }
+
+private:
+    EVP_MD_CTX *m_context;
+};
+
 // Follows one download as it streams in: checks the status and the stated length before a byte
 // is written, writes and hashes each chunk, and stops the transfer the moment it goes wrong.
 class Download {
@@ -188,10 +181,7 @@ public:
         : m_release(std::move(release))
         , m_fileName(std::move(fileName))
         , m_onProgress(std::move(onProgress))
-        , m_buffer(256 * 1024, Qt::Uninitialized)
-    {
-        crypto_hash_sha256_init(&m_hash);
-    }
+    {}
 
     ~Download()
     {
@@ -199,46 +189,43 @@ public:
             discard();
     }
 
-    // Called on every readyRead and once more after the reply finished.
-    void receive(QNetworkReply *reply)
+    // The status and headers, before any byte of the file; false stops the transfer.
+    bool begin(const http::Response &head)
     {
-        if (m_stopped)
-            return;
-        if (!m_started) {
-            if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-                return;
-            begin(reply);
-            if (m_stopped)
-                return;
-        }
-        for (;;) {
-            const qint64 read = reply->read(m_buffer.data(), m_buffer.size());
-            if (read <= 0)
-                break;
-            if (read > m_release.sizeBytes - m_received) {
-                stop(reply, sizeMismatch());
-                return;
-            }
-            if (m_file.write(m_buffer.constData(), read) != read) {
-                stop(reply, {}, m_file.errorString());
-                return;
-            }
-            crypto_hash_sha256_update(&m_hash, reinterpret_cast<const unsigned char *>(m_buffer.constData()),
-                                      quint64(read));
-            m_received += read;
-            if (m_onProgress)
-                m_onProgress(m_received);
-        }
+        if (head.status != 200)
+            return stop(downloadFailed());
+        const std::optional<qint64> length = statedLength(head);
+        if (length && *length != m_release.sizeBytes)
+            return stop(sizeMismatch());
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/crm-update-XXXXXX"));
+        if (!folder.isValid())
+            return stop({}, folder.errorString());
+        folder.setAutoRemove(false);
+        m_folder = folder.path();
+        m_partialPath = m_folder + u'/' + m_fileName + QStringLiteral(".part");
+        m_file.setFileName(m_partialPath);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return stop({}, m_file.errorString());
+        return true;
     }
 
-    // After the reply finished: the final file's path, or an exception.
-    QString finish(QNetworkReply *reply)
+    // One chunk of the file; false stops the transfer.
+    bool receive(QByteArrayView chunk)
     {
-        if (!m_stopped) {
-            if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-                throwTransport(reply);
-            receive(reply);
-        }
+        if (chunk.size() > m_release.sizeBytes - m_received)
+            return stop(sizeMismatch());
+        if (m_file.write(chunk.data(), chunk.size()) != chunk.size())
+            return stop({}, m_file.errorString());
+        m_hash.add(chunk);
+        m_received += chunk.size();
+        if (m_onProgress)
+            m_onProgress(m_received);
+        return true;
+    }
+
+    // After the transfer ended: the final file's path, or an exception.
+    QString finish(const http::Response &response)
+    {
         if (m_failure) {
             discard();
             throw UpdateException(*m_failure);
@@ -247,9 +234,9 @@ public:
             discard();
             throw std::runtime_error(m_fileError->toStdString());
         }
-        if (transportFailed(reply)) {
+        if (response.failure) {
             discard();
-            throwTransport(reply);
+            throw *response.failure;
         }
         if (!m_file.flush()) {
             const QString error = m_file.errorString();
@@ -261,11 +248,7 @@ public:
             discard();
             throw UpdateException(QStringLiteral("Обновление скачалось не полностью"));
         }
-        unsigned char digest[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final(&m_hash, digest);
-        char hex[crypto_hash_sha256_BYTES * 2 + 1];
-        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-        if (QLatin1StringView(hex) != m_release.sha256) {
+        if (QLatin1StringView(m_hash.finish()) != m_release.sha256) {
             discard();
             throw UpdateException(QStringLiteral("Контрольная сумма обновления не совпадает"));
         }
@@ -281,37 +264,11 @@ public:
     }
 
 private:
-    void begin(QNetworkReply *reply)
+    bool stop(std::optional<QString> failure, std::optional<QString> fileError = {})
     {
-        m_started = true;
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            stop(reply, downloadFailed());
-            return;
-        }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() != m_release.sizeBytes) {
-            stop(reply, sizeMismatch());
-            return;
-        }
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/crm-update-XXXXXX"));
-        if (!folder.isValid()) {
-            stop(reply, {}, folder.errorString());
-            return;
-        }
-        folder.setAutoRemove(false);
-        m_folder = folder.path();
-        m_partialPath = m_folder + u'/' + m_fileName + QStringLiteral(".part");
-        m_file.setFileName(m_partialPath);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            stop(reply, {}, m_file.errorString());
-    }
-
-    void stop(QNetworkReply *reply, std::optional<QString> failure, std::optional<QString> fileError = {})
-    {
-        m_stopped = true;
         m_failure = std::move(failure);
         m_fileError = std::move(fileError);
-        abortLater(reply);
+        return false;
     }
 
     void discard()
@@ -324,10 +281,7 @@ private:
     AppRelease m_release;
     QString m_fileName;
     std::function<void(qint64)> m_onProgress;
-    QByteArray m_buffer;
-    crypto_hash_sha256_state m_hash;
-    bool m_started = false;
-    bool m_stopped = false;
+    Sha256 m_hash;
     bool m_done = false;
     std::optional<QString> m_failure;
     std::optional<QString> m_fileError;
@@ -433,10 +387,8 @@ UpdateService::UpdateService(const QString &baseUrl, const QByteArray &publicKey
     , m_updatesBase(m_baseUrl + QStringLiteral("/api/v1/updates/"))
     , m_publicKey(publicKey)
     , m_runningBuild(runningBuild)
-    , m_http(new QNetworkAccessManager(this))
-{
-    m_http->setCookieJar(new NoCookieJar(m_http));
-}
+    , m_http(new http::Client(this))
+{}
 
 QString UpdateService::currentPlatform()
 {
@@ -478,54 +430,85 @@ std::optional<QString> UpdateService::downloadFileName(const QUrl &address)
     return name;
 }
 
-QCoro::Task<std::optional<AppRelease>> UpdateService::check()
-{
-    QNetworkRequest request(m_updatesBase.resolved(QUrl(QStringLiteral("manifest.json"))));
-    request.setRawHeader("accept", "application/json");
-    ReplyPointer reply(m_http->get(request));
+namespace {
 
-    struct Body {
-        QByteArray bytes;
-        bool tooLarge = false;
-    };
-    auto body = std::make_shared<Body>();
-    // Only a 200 body is kept, and only up to the limit: a bigger one is dropped unread.
-    auto take = [body](QNetworkReply *source) {
-        if (body->tooLarge)
-            return;
-        if (source->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-            source->readAll();
-            return;
+http::Request manifestRequest(const QUrl &updatesBase)
+{
+    http::Request request;
+    request.url = updatesBase.resolved(QUrl(QStringLiteral("manifest.json")));
+    request.headers.append(std::pair<QByteArray, QByteArray>("accept", "application/json"));
+    return request;
+}
+
+// Only a 200 body is kept, and only up to the limit: a bigger one stops the transfer unread.
+struct ManifestBody {
+    QByteArray bytes;
+    bool tooLarge = false;
+};
+
+std::shared_ptr<http::Stream> manifestStream(std::shared_ptr<ManifestBody> body)
+{
+    auto stream = std::make_shared<http::Stream>();
+    auto ok = std::make_shared<bool>(false);
+    stream->onHead = [body, ok](const http::Response &head) {
+        *ok = head.status == 200;
+        const std::optional<qint64> length = statedLength(head);
+        if (*ok && length && *length > UpdateService::manifestLimitBytes) {
+            body->tooLarge = true;
+            return false;
         }
-        const QVariant stated = source->header(QNetworkRequest::ContentLengthHeader);
-        const QByteArray chunk = source->readAll();
-        if ((stated.isValid() && stated.toLongLong() > manifestLimitBytes) ||
-            body->bytes.size() + chunk.size() > manifestLimitBytes) {
+        return true;
+    };
+    stream->onData = [body, ok](QByteArrayView chunk) {
+        if (!*ok)
+            return true;
+        if (body->bytes.size() + chunk.size() > UpdateService::manifestLimitBytes) {
             body->tooLarge = true;
             body->bytes.clear();
-            abortLater(source);
-            return;
+            return false;
         }
-        body->bytes += chunk;
+        body->bytes.append(chunk);
+        return true;
     };
-    QNetworkReply *source = reply.get();
-    connect(source, &QNetworkReply::readyRead, source, [take, source] { take(source); });
-    co_await source;
+    return stream;
+}
 
-    const QVariant status = source->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throwTransport(source);
-    if (status.toInt() == 404 || status.toInt() == 503)
+std::shared_ptr<http::Stream> downloadStream(std::shared_ptr<Download> download)
+{
+    auto stream = std::make_shared<http::Stream>();
+    stream->onHead = [download](const http::Response &head) {
+        return download->begin(head);
+    };
+    stream->onData = [download](QByteArrayView chunk) {
+        return download->receive(chunk);
+    };
+    return stream;
+}
+
+http::Request downloadRequest(const QUrl &address)
+{
+    http::Request request;
+    request.url = address;
+    // The file is compressed already; an encoding on top would only hide its stated length.
+    request.decompress = false;
+    return request;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AppRelease>> UpdateService::check()
+{
+    auto body = std::make_shared<ManifestBody>();
+    const http::Response response =
+        co_await m_http->send(manifestRequest(m_updatesBase), manifestStream(body));
+    if (response.status == 404 || response.status == 503)
         co_return std::nullopt;
-    if (status.toInt() != 200)
+    if (response.status != 200)
         throw UpdateException(QStringLiteral("Не удалось проверить обновления"));
     if (body->tooLarge)
         throw UpdateException(manifestCorrupted());
-    if (transportFailed(source))
-        throwTransport(source);
-    take(source);
-    if (body->tooLarge)
-        throw UpdateException(manifestCorrupted());
+    if (response.failure)
+        throw *response.failure;
 
     const SignedUpdateManifest manifest = SignedUpdateManifest::parse(body->bytes, m_publicKey);
     co_return select(manifest.releases, m_runningBuild);
@@ -540,11 +523,8 @@ QCoro::Task<> UpdateService::downloadAndOpen(AppRelease release, std::function<v
         throw UpdateException(downloadFailed());
 
     auto download = std::make_shared<Download>(release, *fileName, std::move(onProgress));
-    ReplyPointer reply(m_http->get(QNetworkRequest(address)));
-    QNetworkReply *source = reply.get();
-    connect(source, &QNetworkReply::readyRead, source, [download, source] { download->receive(source); });
-    co_await source;
-    const QString path = download->finish(source);
+    const http::Response response = co_await m_http->send(downloadRequest(address), downloadStream(download));
+    const QString path = download->finish(response);
 
     if (!m_messenger)
         throw std::runtime_error("No handler for openInstaller on ru.quarnelo.crm/update");

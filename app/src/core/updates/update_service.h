@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http/http_client.h"
 #include "json.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
 class PlatformMessenger;
 
 // An update failure with a Russian message ready to show.
@@ -83,6 +83,8 @@ public:
     // The base URL, then "/api/v1/updates/".
     QUrl updatesBase() const { return m_updatesBase; }
     qint64 runningBuild() const { return m_runningBuild; }
+    // The HTTP client, for its time limits.
+    http::Client *transport() const { return m_http; }
 
     // Where "openInstaller" is called; without one the hand-off fails like a missing handler.
     void setMessenger(PlatformMessenger *messenger) { m_messenger = messenger; }
@@ -118,6 +120,6 @@ private:
     QUrl m_updatesBase;
     QByteArray m_publicKey;
     qint64 m_runningBuild;
-    QNetworkAccessManager *m_http;
+    http::Client *m_http;
     PlatformMessenger *m_messenger = nullptr;
 };

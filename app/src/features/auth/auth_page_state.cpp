@@ -1,6 +1,7 @@
 #include "auth_page_state.h"
 
 #include "core/api/crm_api.h"
+#include "core/api/user_message.h"
 #include "core/tasks/detached.h"
 #include "email_rule.h"
 #include "ui/text_case.h"
@@ -128,7 +129,7 @@ QCoro::Task<> AuthPageState::send()
     } catch (const ApiException &refusal) {
         failure = refusal.message();
     } catch (const std::exception &other) {
-        failure = QString::fromUtf8(other.what());
+        failure = userMessage(other);
     } catch (...) {
         failure = fallback;
     }

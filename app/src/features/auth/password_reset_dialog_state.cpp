@@ -1,6 +1,7 @@
 #include "password_reset_dialog_state.h"
 
 #include "core/api/crm_api.h"
+#include "core/api/user_message.h"
 #include "core/tasks/detached.h"
 #include "email_rule.h"
 
@@ -61,7 +62,7 @@ QCoro::Task<> PasswordResetDialogState::send()
     } catch (const ApiException &refusal) {
         failure = refusal.message();
     } catch (const std::exception &other) {
-        failure = QString::fromUtf8(other.what());
+        failure = userMessage(other);
     } catch (...) {
         failure = QStringLiteral("Не удалось отправить письмо для восстановления");
     }

@@ -1,5 +1,6 @@
 #include "orders_page_state.h"
 
+#include "core/api/user_message.h"
 #include "core/tasks/detached.h"
 #include "features/workspace/orders/orders_display.h"
 
@@ -11,10 +12,11 @@
 
 namespace {
 
-// The text form of an error that is not an ApiException.
+// The text form of an error that is not an ApiException; a transport or reader failure in the
+// user's language.
 QString textOf(const std::exception &error)
 {
-    return QString::fromUtf8(error.what());
+    return userMessage(error);
 }
 
 orders::QuickFilter toDomain(OrdersPageState::QuickFilter filter)
@@ -212,6 +214,7 @@ QCoro::Task<> OrdersPageState::load()
         co_return;
     setLoading(true);
     setError(std::nullopt);
+    const quint64 savesBefore = m_savesAdopted;
     try {
         Workspace workspace = co_await api->loadWorkspace();
         if (!self || !api)
@@ -241,7 +244,11 @@ QCoro::Task<> OrdersPageState::load()
         m_appointments = std::move(appointments);
         m_team = std::move(team);
         emit sideListsChanged();
-        adopt(workspace.sortedNewestFirst());
+        // Last to finish wins, except over a save confirmed meanwhile: the server may have read
+        // the workspace before that save landed, and putting it back would undo the save on
+        // screen and make the next save conflict.
+        if (m_savesAdopted == savesBefore)
+            adopt(workspace.sortedNewestFirst());
     } catch (const ApiException &error) {
         if (!self)
             co_return;
@@ -310,6 +317,7 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
         if (!self)
             co_return false;
         adopt(checked->withVersion(newVersion));
+        ++m_savesAdopted;
         showActionMessage(successMessage);
         adopted = true;
     } catch (const ApiException &error) {

@@ -106,7 +106,9 @@ public:
     // The filtered orders, in the workspace's order.
     QList<Order> filteredOrders() const;
 
-    // Reloads everything: the workspace, then the booking requests and the team together.
+    // Reloads everything: the workspace, then the booking requests and the team together. A load
+    // that began before a save was confirmed keeps its booking requests and team but drops its
+    // workspace when it answers after that save: it may hold the version the save replaced.
     QCoro::Task<> load();
     // Writes a complete new snapshot and adopts it. `base` is the workspace the caller built the
     // snapshot from: its version goes with the save, so a snapshot built before a reload that
@@ -181,6 +183,8 @@ private:
     QuickFilter m_quickFilter = QuickFilter::All;
     bool m_loading = true;
     bool m_saving = false;
+    // Counts the saves the screen adopted; a load compares it with the count when it began.
+    quint64 m_savesAdopted = 0;
     QList<json::Object> m_appointments;
     json::Object m_team;
 

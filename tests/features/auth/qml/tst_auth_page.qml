@@ -152,7 +152,7 @@ TestCase {
         mouseClick(item(page, "submitButton"));
         tryCompare(page.form, "busy", false, patience);
         tryCompare(item(page, "errorBox"), "visible", true, patience);
-        compare(item(page, "errorText").text, "Connection refused");
+        compare(item(page, "errorText").text, "Сервер недоступен: подключение отклонено");
         compare(signedInSpy.count, 0);
     }
 

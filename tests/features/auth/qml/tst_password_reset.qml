@@ -139,7 +139,7 @@ TestCase {
         page.forgotPassword();
         tryCompare(page.resetDialog, "opened", true, patience);
         mouseClick(item(page.resetDialog.contentItem, "resetSubmit"));
-        tryCompare(item(page.resetDialog.contentItem, "resetError"), "text", "Connection refused", patience);
+        tryCompare(item(page.resetDialog.contentItem, "resetError"), "text", "Сервер недоступен: подключение отклонено", patience);
         verify(!page.resetDialog.form.sent);
     }
 

@@ -4,6 +4,7 @@
 #include "booking_section.h"
 #include "booking_settings.h"
 #include "booking_settings_dialog_state.h"
+#include "core/api/user_message.h"
 #include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 
@@ -16,11 +17,7 @@ namespace {
 // Built outside the coroutines: GCC 12 cannot compile some of it inside one.
 QString failureText(const std::exception &error)
 {
-    if (const auto *refused = dynamic_cast<const ApiException *>(&error))
-        return refused->message();
-    if (const auto *network = dynamic_cast<const NetworkError *>(&error))
-        return network->message();
-    return QString::fromUtf8(error.what());
+    return userMessage(error);
 }
 
 json::Object statusInputs(const QString &status)

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/crm_api.h"
+#include "core/api/user_message.h"
 #include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 #include "team_dialogs.h"
@@ -55,7 +56,7 @@ QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, QPoi
         failure = error.message();
     } catch (const std::exception &error) {
         // A network failure too: the user should learn that nothing was changed.
-        failure = QString::fromUtf8(error.what());
+        failure = userMessage(error);
     }
     if (page)
         page->showActionMessage(failure);
