@@ -125,6 +125,24 @@ private slots:
         QCOMPARE(requestsTo("GET", "/api/team"), 0);
     }
 
+    // The spinner stays while any load runs: an earlier load that ends first leaves it on.
+    void spinnerWaitsForTheLastLoad()
+    {
+        server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({}, 5)).hold());
+        server->enqueue(Response::json(workspaceJson({}, 4)));
+        serveTeamAndAppointments();
+        auto state = makeState();
+        auto first = state->load();
+        QVERIFY(server->waitForRequests(1));
+        auto second = state->load();
+        QCoro::waitFor(std::move(first));
+        QVERIFY(state->loading());
+        server->release();
+        QCoro::waitFor(std::move(second));
+        QVERIFY(!state->loading());
+        QCOMPARE(state->workspace()->version(), 5);
+    }
+
     void failingSideLoadsBecomeEmpty()
     {
         server->on("GET", "/api/v1/workspace",

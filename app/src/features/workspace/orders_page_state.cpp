@@ -5,6 +5,7 @@
 #include "features/workspace/orders/orders_display.h"
 
 #include <QCoroFuture>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 #include <exception>
@@ -212,7 +213,13 @@ QCoro::Task<> OrdersPageState::load()
     QPointer<CrmApi> api = m_api;
     if (!api)
         co_return;
+    ++m_loadsRunning;
     setLoading(true);
+    // Every way out of here ends this load, the early ones included.
+    const auto finished = qScopeGuard([self] {
+        if (self && --self->m_loadsRunning == 0)
+            self->setLoading(false);
+    });
     setError(std::nullopt);
     const quint64 savesBefore = m_savesAdopted;
     try {
@@ -265,8 +272,6 @@ QCoro::Task<> OrdersPageState::load()
             co_return;
         setError(textOf(error));
     }
-    if (self)
-        setLoading(false);
 }
 
 namespace {

@@ -182,6 +182,8 @@ private:
     QString m_statusFilter;
     QuickFilter m_quickFilter = QuickFilter::All;
     bool m_loading = true;
+    // Loads in flight: the spinner stays until the last of them ends, however it ends.
+    int m_loadsRunning = 0;
     bool m_saving = false;
     // Counts the saves the screen adopted; a load compares it with the count when it began.
     quint64 m_savesAdopted = 0;
