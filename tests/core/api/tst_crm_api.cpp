@@ -347,8 +347,10 @@ private slots:
             << QList<QByteArray>{"sid=a=b==; Path=/"} << false << QByteArray("sid=a=b==");
         QTest::newRow("absent keeps old") << QList<QByteArray>{} << false << QByteArray("sid=old");
         QTest::newRow("empty keeps old") << QList<QByteArray>{""} << false << QByteArray("sid=old");
+        // The first without attributes: a client that joined the repeated fields before cutting
+        // at ";" would keep "sid=new, theme=dark".
         QTest::newRow("repeated: first wins")
-            << QList<QByteArray>{"sid=new; Path=/", "theme=dark; Path=/"} << false << QByteArray("sid=new");
+            << QList<QByteArray>{"sid=new", "theme=dark; Path=/"} << false << QByteArray("sid=new");
         QTest::newRow("sign-up") << QList<QByteArray>{"sid=new; Secure"} << true << QByteArray("sid=new");
     }
 
