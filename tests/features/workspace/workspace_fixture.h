@@ -15,6 +15,8 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,31 @@ namespace fixture {
 
 inline const QString conflictMessage =
     QStringLiteral("Данные на сервере изменились, пока вы работали. Обновите данные и повторите изменения.");
+
+// The keys of `object`, in their order.
+inline QStringList keysOf(const json::Object &object)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < object.size(); ++i)
+        keys << object.keyAt(i).toString();
+    return keys;
+}
+
+// `sent` has exactly `keys`, every one but `listKey` as it was `before`, and the list under
+// `listKey` is the old one with one new entry in front.
+inline void checkPrepended(const json::Object &before, const json::Object &sent, QStringView listKey,
+                           const QStringList &keys, int oldEntries)
+{
+    QCOMPARE(keysOf(sent), keys);
+    for (const QString &key : keys) {
+        if (key != listKey)
+            QCOMPARE(sent[key], before[key]);
+    }
+    const json::Array list = sent[listKey].toArray();
+    QCOMPARE(list.size(), oldEntries + 1);
+    for (int i = 0; i < oldEntries; ++i)
+        QCOMPARE(list[i + 1], before[listKey].toArray()[i]);
+}
 
 // GET and PUT /api/v1/workspace with the server's version rule: a save under any version but the
 // current one is refused with 409; an accepted one stores the snapshot and counts the version up.
@@ -151,7 +178,7 @@ public:
 // A section's handlers on a real page of the workspace screen, reading from `server` over HTTP,
 // with its dialogs answered by a DialogScript. A test class derives from it (after QObject) and
 // sets up `server` before open().
-template <class Handlers, class Server = WorkspaceServer>
+template<class Handlers, class Server = WorkspaceServer>
 struct SectionUnderTest {
     std::unique_ptr<Server> server;
     std::unique_ptr<CrmApi> api;

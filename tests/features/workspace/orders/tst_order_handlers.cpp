@@ -43,13 +43,7 @@ json::Object snapshotOf(const QList<json::Object> &orders)
                         {u"organizationProfile", json::Object{{u"name", u"Мастерская"}}}};
 }
 
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
+using fixture::keysOf;
 
 // The new-order dialog filled in and confirmed, for the inputs the handler opened it with.
 std::optional<json::Value> newOrderTyped(const json::Object &inputs,

@@ -4,6 +4,7 @@
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/section_builder.h"
 #include "section_fixtures.h"
+#include "workspace_fixture.h"
 
 #include <QtTest>
 
@@ -20,13 +21,7 @@ json::Value answer(const char *text)
     return json::parse(QByteArray(text));
 }
 
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
+using fixture::keysOf;
 
 } // namespace
 

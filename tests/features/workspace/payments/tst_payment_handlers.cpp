@@ -45,13 +45,7 @@ json::Object fixtureSnapshot(qint64 paidOf12 = 5000, const QByteArray &mainBalan
         .toObject();
 }
 
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
+using fixture::keysOf;
 
 // What the user picks in the payment dialog, by the positions of its drop-downs.
 struct Picks {

@@ -26,13 +26,7 @@ json::Value parsed(const char *text)
     return json::parse(QByteArray(text));
 }
 
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
+using fixture::keysOf;
 
 // The spreadsheet that is edited: unknown keys, three cells of which one written by another client
 // as a number, and a second sheet.
@@ -161,15 +155,10 @@ private slots:
         QCOMPARE(server->puts().size(), 1);
         QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
         const json::Object sent = sentSnapshot();
-        QCOMPARE(keysOf(sent), keys);
-        for (const QString &key : keys) {
-            if (key != u"spreadsheets")
-                QCOMPARE(sent[key], before[key]);
-        }
+        fixture::checkPrepended(before, sent, u"spreadsheets", keys, oldEntries);
+        if (QTest::currentTestFailed())
+            return;
         const json::Array list = sent[u"spreadsheets"].toArray();
-        QCOMPARE(list.size(), oldEntries + 1);
-        for (int i = 0; i < oldEntries; ++i)
-            QCOMPARE(list[i + 1], before[u"spreadsheets"].toArray()[i]);
 
         // One instant names the ids and both times.
         const json::Object record = list[0].toObject();

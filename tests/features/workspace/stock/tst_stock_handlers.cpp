@@ -26,13 +26,7 @@ json::Value parsed(const char *text)
     return json::parse(QByteArray(text));
 }
 
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
+using fixture::keysOf;
 
 // The item that is moved: 10 on hand, 3 reserved, with a key of another client's between the
 // counts and one at the end.
@@ -239,15 +233,10 @@ private slots:
         QCOMPARE(server->puts().size(), 1);
         QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
         const json::Object sent = sentSnapshot();
-        QCOMPARE(keysOf(sent), keys);
-        for (const QString &key : keys) {
-            if (key != u"catalog")
-                QCOMPARE(sent[key], before[key]);
-        }
+        fixture::checkPrepended(before, sent, u"catalog", keys, oldEntries);
+        if (QTest::currentTestFailed())
+            return;
         const json::Array list = sent[u"catalog"].toArray();
-        QCOMPARE(list.size(), oldEntries + 1);
-        for (int i = 0; i < oldEntries; ++i)
-            QCOMPARE(list[i + 1], before[u"catalog"].toArray()[i]);
 
         const json::Object item = list[0].toObject();
         const QRegularExpressionMatch id =
