@@ -15,8 +15,6 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -26,31 +24,6 @@ namespace fixture {
 
 inline const QString conflictMessage =
     QStringLiteral("Данные на сервере изменились, пока вы работали. Обновите данные и повторите изменения.");
-
-// The keys of `object`, in their order.
-inline QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
-
-// `sent` has exactly `keys`, every one but `listKey` as it was `before`, and the list under
-// `listKey` is the old one with one new entry in front.
-inline void checkPrepended(const json::Object &before, const json::Object &sent, QStringView listKey,
-                           const QStringList &keys, int oldEntries)
-{
-    QCOMPARE(keysOf(sent), keys);
-    for (const QString &key : keys) {
-        if (key != listKey)
-            QCOMPARE(sent[key], before[key]);
-    }
-    const json::Array list = sent[listKey].toArray();
-    QCOMPARE(list.size(), oldEntries + 1);
-    for (int i = 0; i < oldEntries; ++i)
-        QCOMPARE(list[i + 1], before[listKey].toArray()[i]);
-}
 
 // GET and PUT /api/v1/workspace with the server's version rule: a save under any version but the
 // current one is refused with 409; an accepted one stores the snapshot and counts the version up.

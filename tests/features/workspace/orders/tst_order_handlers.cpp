@@ -6,6 +6,7 @@
 #include "features/workspace/orders/new_order_dialog_state.h"
 #include "features/workspace/orders/order_editor_dialog_state.h"
 #include "features/workspace/orders/order_handlers.h"
+#include "snapshot_checks.h"
 #include "workspace_fixture.h"
 
 #include <QCoroTask>

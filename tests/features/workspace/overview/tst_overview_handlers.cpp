@@ -4,6 +4,7 @@
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/section_builder.h"
 #include "section_fixtures.h"
+#include "snapshot_checks.h"
 #include "workspace_fixture.h"
 
 #include <QtTest>

@@ -10,6 +10,7 @@
 #include "features/workspace/payments/payments_section.h"
 #include "features/workspace/section_builder.h"
 #include "payment_fixtures.h"
+#include "snapshot_checks.h"
 #include "workspace_fixture.h"
 
 #include <QCoroTask>

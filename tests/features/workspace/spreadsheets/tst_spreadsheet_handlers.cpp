@@ -9,6 +9,7 @@
 #include "features/workspace/spreadsheets/name_dialog_state.h"
 #include "features/workspace/spreadsheets/spreadsheet_editor_dialog_state.h"
 #include "features/workspace/spreadsheets/spreadsheet_handlers.h"
+#include "snapshot_checks.h"
 #include "workspace_fixture.h"
 
 #include <QAbstractItemModelTester>

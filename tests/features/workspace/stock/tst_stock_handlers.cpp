@@ -9,6 +9,7 @@
 #include "features/workspace/stock/stock_handlers.h"
 #include "features/workspace/stock/stock_item_dialog_state.h"
 #include "features/workspace/stock/stock_movement_dialog_state.h"
+#include "snapshot_checks.h"
 #include "workspace_fixture.h"
 
 #include <QCoroTask>
