@@ -240,3 +240,28 @@ struct alignas(8) ObjectNode : RefCounted {
 };
 
 } // namespace json::detail
+
+namespace json {
+
+// A friend of the value types: the reader adopts the nodes it builds through it, the writer walks
+// the nodes without taking references.
+class Reader {
+public:
+    static Value adoptString(detail::StringNode *node) noexcept { return Value(node); }
+    static Array adoptArray(detail::ArrayNode *node) noexcept { return Array(node); }
+    static Object adoptObject(detail::ObjectNode *node) noexcept { return Object(node); }
+    // The string node of a string value, whose reference passes to the caller.
+    static detail::StringNode *takeString(Value &value) noexcept
+    {
+        detail::StringNode *node = value.m_u.s;
+        value.m_type = Type::Null;
+        value.m_u.i = 0;
+        return node;
+    }
+    static const detail::StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
+    // Null for the empty array or object.
+    static const detail::ArrayNode *arrayNode(const Value &value) noexcept { return value.m_u.a; }
+    static const detail::ObjectNode *objectNode(const Value &value) noexcept { return value.m_u.o; }
+};
+
+} // namespace json

@@ -29,23 +29,6 @@ using detail::ObjectEntry;
 using detail::ObjectNode;
 using detail::StringNode;
 
-// A friend of the value types, so the reader can adopt nodes it has built.
-class Reader {
-public:
-    static Value adoptString(StringNode *node) noexcept { return Value(node); }
-    static Array adoptArray(ArrayNode *node) noexcept { return Array(node); }
-    static Object adoptObject(ObjectNode *node) noexcept { return Object(node); }
-    // The string node of a string value, whose reference passes to the caller.
-    static StringNode *takeString(Value &value) noexcept
-    {
-        StringNode *node = value.m_u.s;
-        value.m_type = Type::Null;
-        value.m_u.i = 0;
-        return node;
-    }
-    static const StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
-};
-
 namespace {
 
 constexpr int maxDepth = 1024;
