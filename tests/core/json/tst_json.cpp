@@ -240,7 +240,8 @@ private slots:
         QTest::newRow("control in the tail")
             << QString(QStringLiteral("abcdefghij") + QChar(0x1F)) << QByteArray("\"abcdefghij\\u001f\"");
         QTest::newRow("space and DEL at the bounds")
-            << QString(QStringLiteral(" bcdefg") + QChar(0x7F) + QStringLiteral(" x")) << QByteArray("\" bcdefg\x7F x\"");
+            << QString(QStringLiteral(" bcdefg") + QChar(0x7F) + QStringLiteral(" x"))
+            << QByteArray("\" bcdefg\x7F x\"");
         QTest::newRow("last two-byte and first three-byte unit")
             << QString(QStringLiteral("abcdefg") + QChar(0x7FF) + QChar(0x800) + QStringLiteral("z"))
             << QByteArray("\"abcdefg\xDF\xBF\xE0\xA0\x80z\"");
@@ -271,27 +272,38 @@ private slots:
         QCOMPARE(json::serialize(Value(text)), QByteArray("\"абвгдеж\\udc00зийклмн\""));
     }
 
-    // A large document, written the way a save writes the workspace (texts that many records share
-    // are encoded once), comes out as the sum of its records written one by one.
-    void largeDocumentWritesLikeItsParts()
+    // A large document (read into chunks, its long list in a block of its own) whose records
+    // repeat keys in different orders and repeat long texts, beside texts of the same length that
+    // differ in one letter and a text that is the same once its escapes are read: each record
+    // reads as written on its own, and the whole is written back byte for byte the way a save
+    // writes the workspace (texts that many records share are encoded once).
+    void largeDocumentReadsAndWritesLikeItsParts()
     {
         const QList<QByteArray> records = {
             R"({"id":"order-1","status":"new","client":{"name":"Иванов Пётр","phone":"+7 900"},"amount":150000,"rate":0.5})",
-            R"({"id":"order-2","status":"ready","client":{"name":"Белова Марина","phone":""},"amount":0,"rate":2.0})",
-            "{\"id\":\"order-3\",\"status\":\"new\",\"notes\":\"Сказал: "
-            "\\\"срочно\\\"\\n\",\"items\":[{\"quantity\":1.5}],\"deadlineAt\":null}",
-            R"({"status":"ready","id":"order-4","client":{"name":"Иванов Пётр","phone":"+7 900"},"flag":false})",
+            R"({"status":"ready","id":"order-2","malfunction":"Не работает микрофон, собеседник не слышит","n":-0.0})",
+            R"({"id":"order-3","malfunction":"Не работает микрофон, собеседник не слышат","items":[{"quantity":1.5}]})",
+            "{\"id\":\"order-4\",\"notes\":\"Сказал: \\\"срочно\\\"\\n\",\"deadlineAt\":null,\"flag\":false}",
+            R"({"client":{"phone":"+7 900","name":"Иванов Пётр"},"id":"order-5","location":"Мастерская «Электрон»"})",
         };
         QByteArray text = R"({"snapshot":{"orders":[)";
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 60000; ++i)
             text += (i ? "," : "") + records[i % records.size()];
         text += R"(],"organizationProfile":{"name":"Мастер"}},"version":7})";
-        QVERIFY(text.size() > 2'000'000);
+        QVERIFY(text.size() > 5'000'000);
         const Object document = json::parse(text).toObject();
-        QCOMPARE(json::serialize(document), text);
         const Array orders = document[u"snapshot"].toObject()[u"orders"].toArray();
-        for (int i = 0; i < records.size(); ++i)
-            QCOMPARE(json::serialize(orders[i]), records[i]);
+        QCOMPARE(orders.size(), 60000);
+        for (int i = 0; i < orders.size(); ++i)
+            QCOMPARE(json::serialize(orders[i]), records[i % records.size()]);
+        QCOMPARE(json::serialize(document), text);
+
+        // The escaped form of a text reads as the same text as its plain form.
+        const Array escaped = json::parse(QByteArray("[\"") + "Не работает микрофон, собеседник не слышит" +
+                                          "\",\"\\u041dе работает микрофон, собеседник не слышит\"]")
+                                  .toArray();
+        QCOMPARE(escaped[1], escaped[0]);
+        QCOMPARE(orders[1].toObject()[u"malfunction"], escaped[0]);
     }
 
     // Key order is the document's; a replaced key keeps its place, a new key goes last.

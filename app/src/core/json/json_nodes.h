@@ -64,6 +64,10 @@ public:
         return memory;
     }
 
+    // Room for a node too large for a chunk (the list of a workspace's orders): a block of its own
+    // that looks like a chunk holding that one node, so that it is freed the same way.
+    static void *allocateLarge(std::size_t bytes);
+
 private:
     void next();
 
@@ -76,10 +80,11 @@ private:
 inline void *allocateNode(std::size_t bytes, Arena *arena, bool &inChunk)
 {
     if (arena) {
-        if (void *memory = arena->allocate(bytes)) {
-            inChunk = true;
-            return memory;
-        }
+        void *memory = arena->allocate(bytes);
+        if (!memory)
+            memory = Arena::allocateLarge(bytes);
+        inChunk = true;
+        return memory;
     }
     inChunk = false;
     void *memory = std::malloc(bytes);
