@@ -1,8 +1,10 @@
-// Loading a workspace: parse and validate against the bare simdjson DOM parse of the same bytes,
-// the memory the parsed workspace keeps, and the snapshot copy every save makes.
+// Loading and saving a workspace: parse and validate against the bare simdjson DOM parse of the
+// same bytes, the memory the parsed workspace keeps, the snapshot copy every save makes, and
+// writing the snapshot as a save sends it.
 //
-// Targets: parse + validate within 5x the DOM parse; the parsed workspace within 3x the document
-// size; the snapshot copy with one new order in front within 2 ms at 100,000 orders.
+// Targets at 100,000 orders: parse + validate within 3x the DOM parse; the parsed workspace within
+// 2x the document size; writing the snapshot within 2x the DOM parse; the snapshot copy with one
+// new order in front within 2 ms.
 
 #include "alloc_counter.h"
 #include "domain/order.h"
@@ -153,6 +155,37 @@ void BM_WorkspaceMemory(benchmark::State &state)
     state.counters["peak_x"] = double(peak) / size;
 }
 
+// Writing the snapshot as a save does (CrmApi::saveWorkspace: the snapshot and the version in one
+// body), against the DOM parse of the same bytes in the same run. Freeing the text is left out.
+void BM_SaveSnapshot(benchmark::State &state)
+{
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
+    const Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject());
+    const json::Object body{{u"snapshot", workspace.snapshot()}, {u"version", workspace.version()}};
+    const double ceiling = simdjsonMilliseconds(bytes);
+    double best = 1e300;
+    double total = 0;
+    qsizetype written = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        QByteArray text = json::serialize(body);
+        const double elapsed = millisecondsSince(start);
+        best = std::min(best, elapsed);
+        total += elapsed;
+        written = text.size();
+        state.PauseTiming();
+        text = QByteArray();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * written);
+    state.counters["written_MB"] = double(written) / 1e6;
+    state.counters["simdjson_ms"] = ceiling;
+    state.counters["best_ms"] = best;
+    state.counters["mean_ms"] = total / double(state.iterations());
+    state.counters["ratio_best"] = best / ceiling;
+    state.counters["ratio_mean"] = total / double(state.iterations()) / ceiling;
+}
+
 json::Object newOrder()
 {
     NewOrderRecord input;
@@ -210,6 +243,8 @@ BENCHMARK(BM_WorkspaceMemory)
     ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSnapshot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSnapshot)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotCopyWithNewOrder)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortNewestFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
 

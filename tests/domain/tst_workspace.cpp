@@ -454,6 +454,33 @@ private slots:
             QVERIFY(last.at(i + 5) == first.at(i));
     }
 
+    // The orders of a workspace share one block of storage: any of them, or a list of them, stays
+    // whole after the workspace, its document and the other orders are gone.
+    void ordersOutliveTheirWorkspace()
+    {
+        testsupport::WorkspaceOptions options;
+        options.orders = 300;
+        QList<Order> kept;
+        Order last;
+        QStringList expected;
+        {
+            const Workspace workspace =
+                Workspace::fromJson(json::parse(testsupport::generateWorkspaceBytes(options)).toObject());
+            for (const Order &order : workspace.orders())
+                expected << order.id().toString() + u'|' + order.clientName().toString();
+            kept = workspace.sortedNewestFirst().orders().mid(100, 50);
+            last = workspace.orders().last();
+        }
+        const Workspace other = Workspace::fromJson(
+            json::parse(testsupport::generateWorkspaceBytes({.orders = 40, .seed = 9})).toObject());
+        QCOMPARE(other.orders().size(), 40);
+        for (const Order &order : kept)
+            QVERIFY(expected.contains(order.id().toString() + u'|' + order.clientName().toString()));
+        kept.clear();
+        QCOMPARE(last.id().toString() + u'|' + last.clientName().toString(), expected.last());
+        QCOMPARE(last.raw().get(u"id").toString(), last.id().toString());
+    }
+
     void sortedNewestFirst()
     {
         auto record = [&](int number, const char *createdAt) {

@@ -6,7 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -225,6 +232,48 @@ struct OrderMembers {
     }
 };
 
+// Room for the data of the orders of one workspace, taken while Workspace::fromJson reads it: a
+// load makes up to 100,000 orders at once, and one block (with large pages where the system offers
+// them) spares as many allocations and, above all, as many page faults. The block lives as long as
+// any order in it; the first order made creates it (only the order can name what it holds).
+struct OrderStorage {
+    qsizetype capacity = 0;
+    std::shared_ptr<void> block;
+    std::byte *next = nullptr;
+    std::byte *end = nullptr;
+    qsizetype *made = nullptr; // the orders constructed in the block, for its deleter
+};
+thread_local OrderStorage *t_orderStorage = nullptr;
+
+// Makes the orders of the calling thread's Workspace::fromJson go into one block of `capacity`.
+class OrderStorageScope {
+public:
+    explicit OrderStorageScope(qsizetype capacity)
+    {
+        m_storage.capacity = capacity;
+        m_previous = std::exchange(t_orderStorage, &m_storage);
+    }
+    ~OrderStorageScope() { t_orderStorage = m_previous; }
+    OrderStorageScope(const OrderStorageScope &) = delete;
+    OrderStorageScope &operator=(const OrderStorageScope &) = delete;
+
+private:
+    OrderStorage m_storage;
+    OrderStorage *m_previous = nullptr;
+};
+
+constexpr std::size_t orderBlockAlignment = std::size_t(2) << 20;
+
+void *allocateOrderBlock(std::size_t bytes)
+{
+    void *memory = ::operator new(bytes, std::align_val_t(orderBlockAlignment));
+#if defined(MADV_HUGEPAGE)
+    if (bytes >= orderBlockAlignment)
+        madvise(memory, bytes & ~(orderBlockAlignment - 1), MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
 } // namespace
 
 Order::Order()
@@ -249,7 +298,35 @@ Order Order::fromJson(json::Object &&record)
     const qint64 storedAmount = requiredNonNegativeInt(members.agreedAmountKopecks, u"agreedAmountKopecks");
     const qint64 total = itemsTotal(items);
 
-    auto data = std::make_shared<Data>();
+    std::shared_ptr<Data> data;
+    if (OrderStorage *storage = t_orderStorage) {
+        if (!storage->block && storage->capacity > 0) {
+            // The count of orders made goes first, the orders after it.
+            constexpr std::size_t header =
+                (sizeof(qsizetype) + alignof(Data) - 1) / alignof(Data) * alignof(Data);
+            const std::size_t bytes = header + sizeof(Data) * std::size_t(storage->capacity);
+            auto *memory = static_cast<std::byte *>(allocateOrderBlock(bytes));
+            storage->made = new (memory) qsizetype(0);
+            storage->next = memory + header;
+            storage->end = memory + bytes;
+            storage->block = std::shared_ptr<void>(memory, [](void *block) {
+                auto *start = static_cast<std::byte *>(block);
+                const qsizetype made = *reinterpret_cast<qsizetype *>(start);
+                auto *orders = reinterpret_cast<Data *>(start + header);
+                for (qsizetype i = 0; i < made; ++i)
+                    orders[i].~Data();
+                ::operator delete(block, std::align_val_t(orderBlockAlignment));
+            });
+        }
+        if (storage->end - storage->next >= std::ptrdiff_t(sizeof(Data))) {
+            Data *place = new (storage->next) Data;
+            storage->next += sizeof(Data);
+            ++*storage->made;
+            data = std::shared_ptr<Data>(storage->block, place);
+        }
+    }
+    if (!data)
+        data = std::make_shared<Data>();
     // The views below point into the nodes of the record, which `raw` keeps alive as long as the
     // order lives (moving the record moves only the reference).
     data->raw = std::move(record);
@@ -283,6 +360,7 @@ Workspace Workspace::fromJson(const json::Object &document)
 
     Workspace workspace;
     workspace.m_orders.reserve(records.size());
+    const OrderStorageScope storage(records.size());
     for (const json::Value &record : records) {
         if (!record.isObject())
             throw FormatError("order must be an object");

@@ -210,6 +210,102 @@ private slots:
         QCOMPARE(written, QByteArray("\"\\ud800\""));
     }
 
+    // Long texts are written eight UTF-16 units at a time where they are plain ASCII, plain
+    // two-byte letters or a mix of both; whatever needs more care may fall anywhere in a run, and
+    // a text ends on a short tail. Each row reads back as the same text.
+    void longStrings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("written");
+        const auto plain = [](const char *utf8) {
+            return QByteArray("\"") + utf8 + '"';
+        };
+        QTest::newRow("ASCII with a short tail")
+            << QStringLiteral("order-1740816026582834") << plain("order-1740816026582834");
+        QTest::newRow("letters only")
+            << QStringLiteral("ВосстановлениеДанных") << plain("ВосстановлениеДанных");
+        QTest::newRow("letters with an ASCII tail")
+            << QStringLiteral("Ноутбук ASUS VivoBook 15") << plain("Ноутбук ASUS VivoBook 15");
+        QTest::newRow("ASCII with a letter tail")
+            << QStringLiteral("Samsung Galaxy Tab S7 чёрный") << plain("Samsung Galaxy Tab S7 чёрный");
+        QTest::newRow("guillemets and a three-byte sign")
+            << QStringLiteral("Мастерская «Электрон» № 5 — центр")
+            << plain("Мастерская «Электрон» № 5 — центр");
+        QTest::newRow("quote inside a run")
+            << QStringLiteral("abcdefghi\"jklmnopq") << QByteArray("\"abcdefghi\\\"jklmnopq\"");
+        QTest::newRow("backslash among letters")
+            << QStringLiteral("Разбит\\экран телефона") << QByteArray("\"Разбит\\\\экран телефона\"");
+        QTest::newRow("new line among letters")
+            << QStringLiteral("Позвонить\nперед выдачей") << QByteArray("\"Позвонить\\nперед выдачей\"");
+        QTest::newRow("control in the tail")
+            << QString(QStringLiteral("abcdefghij") + QChar(0x1F)) << QByteArray("\"abcdefghij\\u001f\"");
+        QTest::newRow("space and DEL at the bounds")
+            << QString(QStringLiteral(" bcdefg") + QChar(0x7F) + QStringLiteral(" x"))
+            << QByteArray("\" bcdefg\x7F x\"");
+        QTest::newRow("last two-byte and first three-byte unit")
+            << QString(QStringLiteral("abcdefg") + QChar(0x7FF) + QChar(0x800) + QStringLiteral("z"))
+            << QByteArray("\"abcdefg\xDF\xBF\xE0\xA0\x80z\"");
+        QTest::newRow("pair across a run's end") << QString::fromUtf8("abcdefg\xF0\x9F\x98\x80hijklmnop")
+                                                 << QByteArray("\"abcdefg\xF0\x9F\x98\x80hijklmnop\"");
+        QTest::newRow("pair in the tail") << QString::fromUtf8("Заказ готов \xF0\x9F\x98\x80")
+                                          << QByteArray("\"Заказ готов \xF0\x9F\x98\x80\"");
+    }
+    void longStrings()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, written);
+        QCOMPARE(json::serialize(Value(value)), written);
+        QCOMPARE(json::parse(written).toString(), value);
+        // The same text as a key, and inside a document large enough to be written the way a save is.
+        QCOMPARE(json::serialize(Object{{value, 1}}), "{" + written + ":1}");
+        QByteArray large = "[";
+        for (int i = 0; i < 30000; ++i)
+            large += (i ? "," : "") + written;
+        large += "]";
+        QCOMPARE(roundTrip(large), large);
+    }
+
+    // A lone surrogate anywhere in a long text keeps its escape.
+    void loneSurrogateInLongText()
+    {
+        const QString text = QStringLiteral("абвгдеж") + QChar(0xDC00) + QStringLiteral("зийклмн");
+        QCOMPARE(json::serialize(Value(text)), QByteArray("\"абвгдеж\\udc00зийклмн\""));
+    }
+
+    // A large document (read into chunks, its long list in a block of its own) whose records
+    // repeat keys in different orders and repeat long texts, beside texts of the same length that
+    // differ in one letter and a text that is the same once its escapes are read: each record
+    // reads as written on its own, and the whole is written back byte for byte the way a save
+    // writes the workspace (texts that many records share are encoded once).
+    void largeDocumentReadsAndWritesLikeItsParts()
+    {
+        const QList<QByteArray> records = {
+            R"({"id":"order-1","status":"new","client":{"name":"Иванов Пётр","phone":"+7 900"},"amount":150000,"rate":0.5})",
+            R"({"status":"ready","id":"order-2","malfunction":"Не работает микрофон, собеседник не слышит","n":-0.0})",
+            R"({"id":"order-3","malfunction":"Не работает микрофон, собеседник не слышат","items":[{"quantity":1.5}]})",
+            "{\"id\":\"order-4\",\"notes\":\"Сказал: \\\"срочно\\\"\\n\",\"deadlineAt\":null,\"flag\":false}",
+            R"({"client":{"phone":"+7 900","name":"Иванов Пётр"},"id":"order-5","location":"Мастерская «Электрон»"})",
+        };
+        QByteArray text = R"({"snapshot":{"orders":[)";
+        for (int i = 0; i < 60000; ++i)
+            text += (i ? "," : "") + records[i % records.size()];
+        text += R"(],"organizationProfile":{"name":"Мастер"}},"version":7})";
+        QVERIFY(text.size() > 5'000'000);
+        const Object document = json::parse(text).toObject();
+        const Array orders = document[u"snapshot"].toObject()[u"orders"].toArray();
+        QCOMPARE(orders.size(), 60000);
+        for (int i = 0; i < orders.size(); ++i)
+            QCOMPARE(json::serialize(orders[i]), records[i % records.size()]);
+        QCOMPARE(json::serialize(document), text);
+
+        // The escaped form of a text reads as the same text as its plain form.
+        const Array escaped = json::parse(QByteArray("[\"") + "Не работает микрофон, собеседник не слышит" +
+                                          "\",\"\\u041dе работает микрофон, собеседник не слышит\"]")
+                                  .toArray();
+        QCOMPARE(escaped[1], escaped[0]);
+        QCOMPARE(orders[1].toObject()[u"malfunction"], escaped[0]);
+    }
+
     // Key order is the document's; a replaced key keeps its place, a new key goes last.
     void keyOrder()
     {

@@ -26,6 +26,18 @@ void detail::Arena::next()
     m_end = static_cast<char *>(memory) + Chunk::size;
 }
 
+void *detail::Arena::allocateLarge(std::size_t bytes)
+{
+    // Whole large pages: the last one would be taken whole anyway.
+    const std::size_t total = (Chunk::header + bytes + Chunk::size - 1) & ~(Chunk::size - 1);
+    void *memory = ::operator new(total, std::align_val_t(Chunk::size));
+#if defined(MADV_HUGEPAGE)
+    madvise(memory, total, MADV_HUGEPAGE);
+#endif
+    new (memory) Chunk; // counts the one node
+    return static_cast<char *>(memory) + Chunk::header;
+}
+
 using detail::ArrayNode;
 using detail::ObjectEntry;
 using detail::ObjectNode;
@@ -41,8 +53,8 @@ const Value &sharedNull() noexcept
 
 bool sameKey(const StringNode *node, QStringView key) noexcept
 {
-    return node->length == key.size()
-           && std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) == 0;
+    return node->length == key.size() &&
+           std::memcmp(node->data(), key.utf16(), sizeof(char16_t) * std::size_t(key.size())) == 0;
 }
 
 // The order of an object's key index: by length, then by content. Any strict order serves the
@@ -58,31 +70,36 @@ bool keyBefore(const StringNode *node, QStringView key) noexcept
 
 // ---- Value ----
 
-Value::Value(QStringView text) : m_type(Type::String)
+Value::Value(QStringView text)
+    : m_type(Type::String)
 {
     m_u.s = StringNode::make(text);
 }
 
-Value::Value(const Array &array) noexcept : m_type(Type::Array)
+Value::Value(const Array &array) noexcept
+    : m_type(Type::Array)
 {
     m_u.a = array.m_node;
     if (m_u.a)
         m_u.a->retain();
 }
 
-Value::Value(const Object &object) noexcept : m_type(Type::Object)
+Value::Value(const Object &object) noexcept
+    : m_type(Type::Object)
 {
     m_u.o = object.m_node;
     if (m_u.o)
         m_u.o->retain();
 }
 
-Value::Value(Array &&array) noexcept : m_type(Type::Array)
+Value::Value(Array &&array) noexcept
+    : m_type(Type::Array)
 {
     m_u.a = std::exchange(array.m_node, nullptr);
 }
 
-Value::Value(Object &&object) noexcept : m_type(Type::Object)
+Value::Value(Object &&object) noexcept
+    : m_type(Type::Object)
 {
     m_u.o = std::exchange(object.m_node, nullptr);
 }
@@ -260,7 +277,8 @@ Array::Array(std::initializer_list<Value> values)
     *this = builder.build();
 }
 
-Array::Array(const Array &other) noexcept : m_node(other.m_node)
+Array::Array(const Array &other) noexcept
+    : m_node(other.m_node)
 {
     if (m_node)
         m_node->retain();
@@ -372,8 +390,9 @@ void ObjectNode::finish()
     for (std::int32_t i = 0; i < count; ++i)
         order[i] = i;
     const ObjectEntry *items = entries();
-    std::sort(order, order + count,
-              [items](std::int32_t a, std::int32_t b) { return keyBefore(items[a].key, items[b].key->view()); });
+    std::sort(order, order + count, [items](std::int32_t a, std::int32_t b) {
+        return keyBefore(items[a].key, items[b].key->view());
+    });
 }
 
 std::int32_t ObjectNode::linearFind(QStringView key, std::int32_t limit) const noexcept
@@ -394,8 +413,10 @@ const Value *ObjectNode::find(QStringView key) const noexcept
     }
     const std::int32_t *order = index();
     const ObjectEntry *items = entries();
-    const std::int32_t *found = std::lower_bound(
-        order, order + count, key, [items](std::int32_t entry, QStringView k) { return keyBefore(items[entry].key, k); });
+    const std::int32_t *found =
+        std::lower_bound(order, order + count, key, [items](std::int32_t entry, QStringView k) {
+            return keyBefore(items[entry].key, k);
+        });
     if (found != order + count && sameKey(items[*found].key, key))
         return &items[*found].value;
     return nullptr;
@@ -409,7 +430,8 @@ Object::Object(std::initializer_list<std::pair<QStringView, Value>> entries)
     *this = builder.build();
 }
 
-Object::Object(const Object &other) noexcept : m_node(other.m_node)
+Object::Object(const Object &other) noexcept
+    : m_node(other.m_node)
 {
     if (m_node)
         m_node->retain();

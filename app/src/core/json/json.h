@@ -39,19 +39,36 @@ class Value {
 public:
     Value() noexcept {}
     Value(std::nullptr_t) noexcept {}
-    Value(bool value) noexcept : m_type(Type::Bool) { m_u.b = value; }
-    template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Value(T value) noexcept : m_type(Type::Int)
+    Value(bool value) noexcept
+        : m_type(Type::Bool)
+    {
+        m_u.b = value;
+    }
+    template<std::integral T>
+    requires(!std::same_as<T, bool>) Value(T value)
+    noexcept
+        : m_type(Type::Int)
     {
         m_u.i = static_cast<std::int64_t>(value);
     }
-    Value(double value) noexcept : m_type(Type::Double) { m_u.d = value; }
+    Value(double value) noexcept
+        : m_type(Type::Double)
+    {
+        m_u.d = value;
+    }
     Value(QStringView text);
-    Value(const QString &text) : Value(QStringView(text)) {}
-    Value(const char16_t *text) : Value(QStringView(text)) {}
-    Value(QLatin1StringView text) : Value(QString(text)) {}
-    Value(const char *utf8) : Value(QString::fromUtf8(utf8)) {}
+    Value(const QString &text)
+        : Value(QStringView(text))
+    {}
+    Value(const char16_t *text)
+        : Value(QStringView(text))
+    {}
+    Value(QLatin1StringView text)
+        : Value(QString(text))
+    {}
+    Value(const char *utf8)
+        : Value(QString::fromUtf8(utf8))
+    {}
     Value(const Array &array) noexcept;
     Value(const Object &object) noexcept;
     Value(Array &&array) noexcept;
@@ -59,12 +76,16 @@ public:
 
     // Inline, so that values without a node (null, booleans, numbers) cost no call to copy, move
     // or destroy.
-    Value(const Value &other) noexcept : m_type(other.m_type), m_u(other.m_u)
+    Value(const Value &other) noexcept
+        : m_type(other.m_type)
+        , m_u(other.m_u)
     {
         if (m_type >= Type::String)
             retain();
     }
-    Value(Value &&other) noexcept : m_type(other.m_type), m_u(other.m_u)
+    Value(Value &&other) noexcept
+        : m_type(other.m_type)
+        , m_u(other.m_u)
     {
         // A borrowed item holds no reference to hand over.
         if (other.m_borrowed)
@@ -93,9 +114,9 @@ public:
 
     // Each accessor answers its default when the value is of another kind.
     bool toBool(bool defaultValue = false) const noexcept;
-    std::int64_t toInt(std::int64_t defaultValue = 0) const noexcept;       // integers only
-    double toDouble(double defaultValue = 0) const noexcept;                // integers and doubles
-    QStringView toStringView() const noexcept;                              // valid while the value lives
+    std::int64_t toInt(std::int64_t defaultValue = 0) const noexcept; // integers only
+    double toDouble(double defaultValue = 0) const noexcept;          // integers and doubles
+    QStringView toStringView() const noexcept;                        // valid while the value lives
     QString toString(const QString &defaultValue = {}) const;
     Array toArray() const noexcept;
     Object toObject() const noexcept;
@@ -108,7 +129,11 @@ public:
 private:
     friend class Reader;
     friend class Array;
-    explicit Value(detail::StringNode *adopted) noexcept : m_type(Type::String) { m_u.s = adopted; }
+    explicit Value(detail::StringNode *adopted) noexcept
+        : m_type(Type::String)
+    {
+        m_u.s = adopted;
+    }
     void retain() const noexcept;
     void release() noexcept;
 
@@ -131,7 +156,9 @@ public:
     Array() noexcept = default;
     Array(std::initializer_list<Value> values);
     Array(const Array &other) noexcept;
-    Array(Array &&other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+    Array(Array &&other) noexcept
+        : m_node(std::exchange(other.m_node, nullptr))
+    {}
     Array &operator=(Array other) noexcept
     {
         std::swap(m_node, other.m_node);
@@ -162,7 +189,9 @@ private:
     friend class Value;
     friend class ArrayBuilder;
     friend class Reader;
-    explicit Array(detail::ArrayNode *adopted) noexcept : m_node(adopted) {}
+    explicit Array(detail::ArrayNode *adopted) noexcept
+        : m_node(adopted)
+    {}
     detail::ArrayNode *shareItems(qsizetype count, qsizetype shift, qsizetype skip) const;
     detail::ArrayNode *m_node = nullptr; // null is the empty array
 };
@@ -187,7 +216,9 @@ public:
     Object() noexcept = default;
     Object(std::initializer_list<std::pair<QStringView, Value>> entries);
     Object(const Object &other) noexcept;
-    Object(Object &&other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+    Object(Object &&other) noexcept
+        : m_node(std::exchange(other.m_node, nullptr))
+    {}
     Object &operator=(Object other) noexcept
     {
         std::swap(m_node, other.m_node);
@@ -198,7 +229,7 @@ public:
     qsizetype size() const noexcept;
     bool isEmpty() const noexcept { return size() == 0; }
     bool contains(QStringView key) const noexcept { return find(key) != nullptr; }
-    const Value *find(QStringView key) const noexcept;     // null when the key is absent
+    const Value *find(QStringView key) const noexcept;      // null when the key is absent
     Value value(QStringView key) const { return get(key); } // null when the key is absent
     const Value &get(QStringView key) const noexcept;       // a shared null when absent
     const Value &operator[](QStringView key) const noexcept { return get(key); }
@@ -217,7 +248,9 @@ private:
     friend class Value;
     friend class ObjectBuilder;
     friend class Reader;
-    explicit Object(detail::ObjectNode *adopted) noexcept : m_node(adopted) {}
+    explicit Object(detail::ObjectNode *adopted) noexcept
+        : m_node(adopted)
+    {}
     detail::ObjectNode *m_node = nullptr; // null is the empty object
 };
 

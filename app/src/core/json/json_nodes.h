@@ -64,6 +64,10 @@ public:
         return memory;
     }
 
+    // Room for a node too large for a chunk (the list of a workspace's orders): a block of its own
+    // that looks like a chunk holding that one node, so that it is freed the same way.
+    static void *allocateLarge(std::size_t bytes);
+
 private:
     void next();
 
@@ -76,10 +80,11 @@ private:
 inline void *allocateNode(std::size_t bytes, Arena *arena, bool &inChunk)
 {
     if (arena) {
-        if (void *memory = arena->allocate(bytes)) {
-            inChunk = true;
-            return memory;
-        }
+        void *memory = arena->allocate(bytes);
+        if (!memory)
+            memory = Arena::allocateLarge(bytes);
+        inChunk = true;
+        return memory;
     }
     inChunk = false;
     void *memory = std::malloc(bytes);
@@ -240,3 +245,28 @@ struct alignas(8) ObjectNode : RefCounted {
 };
 
 } // namespace json::detail
+
+namespace json {
+
+// A friend of the value types: the reader adopts the nodes it builds through it, the writer walks
+// the nodes without taking references.
+class Reader {
+public:
+    static Value adoptString(detail::StringNode *node) noexcept { return Value(node); }
+    static Array adoptArray(detail::ArrayNode *node) noexcept { return Array(node); }
+    static Object adoptObject(detail::ObjectNode *node) noexcept { return Object(node); }
+    // The string node of a string value, whose reference passes to the caller.
+    static detail::StringNode *takeString(Value &value) noexcept
+    {
+        detail::StringNode *node = value.m_u.s;
+        value.m_type = Type::Null;
+        value.m_u.i = 0;
+        return node;
+    }
+    static const detail::StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
+    // Null for the empty array or object.
+    static const detail::ArrayNode *arrayNode(const Value &value) noexcept { return value.m_u.a; }
+    static const detail::ObjectNode *objectNode(const Value &value) noexcept { return value.m_u.o; }
+};
+
+} // namespace json

@@ -14,6 +14,10 @@
 
 #include <simdjson.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -28,23 +32,6 @@ using detail::ArrayNode;
 using detail::ObjectEntry;
 using detail::ObjectNode;
 using detail::StringNode;
-
-// A friend of the value types, so the reader can adopt nodes it has built.
-class Reader {
-public:
-    static Value adoptString(StringNode *node) noexcept { return Value(node); }
-    static Array adoptArray(ArrayNode *node) noexcept { return Array(node); }
-    static Object adoptObject(ObjectNode *node) noexcept { return Object(node); }
-    // The string node of a string value, whose reference passes to the caller.
-    static StringNode *takeString(Value &value) noexcept
-    {
-        StringNode *node = value.m_u.s;
-        value.m_type = Type::Null;
-        value.m_u.i = 0;
-        return node;
-    }
-    static const StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
-};
 
 namespace {
 
@@ -168,17 +155,18 @@ bool sameText(const StringNode *a, const StringNode *b) noexcept
                       std::memcmp(a->data(), b->data(), sizeof(char16_t) * std::size_t(a->length)) == 0);
 }
 
-// Keys and short values repeat across thousands of records ("agreedAmountKopecks", "new", ""):
-// one node serves every occurrence. A direct-mapped table keeps the lookup to a hash and a
-// compare; a collision only costs a fresh node. The table holds no references: every node it
-// points to stays alive until the parse ends (in the result, on the parser's stacks, or among
-// the values the parser has set aside), so a lookup costs no reference counting but the one of
-// the value it returns.
+// Keys and many values repeat across thousands of records ("agreedAmountKopecks", "new", the
+// branch, the usual malfunctions): one node serves every occurrence. A direct-mapped table keeps
+// the lookup to a hash and a compare; a collision only costs a fresh node. The table holds no
+// references: every node it points to stays alive until the parse ends (in the result, on the
+// parser's stacks, or among the values the parser has set aside), so a lookup costs no reference
+// counting but the one of the value it returns. A slot points at the text's first occurrence in
+// the input, which also stays until the parse ends.
 class Interner {
 public:
-    static constexpr std::size_t maxLength = 32;
+    static constexpr std::size_t maxLength = 96;
 
-    // A small table stays in the nearest cache; keys and values get one each, so that the many
+    // A small table stays in the nearest caches; keys and values get one each, so that the many
     // one-off values (identifiers, dates) do not push out the keys.
     explicit Interner(std::size_t slotCount)
         : m_slots(slotCount)
@@ -195,19 +183,55 @@ public:
         slot.hash = hash;
         slot.length = std::uint32_t(n);
         slot.node = node;
-        std::memcpy(slot.text, s, n);
+        slot.text = s;
         return node;
     }
 
 private:
-    // The text is kept in the slot, so that a lookup reads one cache line.
-    struct alignas(64) Slot {
+    struct Slot {
         std::uint64_t hash = 0;
         StringNode *node = nullptr;
+        const unsigned char *text = nullptr;
         std::uint32_t length = 0;
-        unsigned char text[maxLength];
     };
     std::vector<Slot> m_slots;
+};
+
+// For the parser's stacks, which grow as long as the longest list of a document (100,000 orders):
+// large buffers are asked for with large pages, sparing a page fault per four kilobytes.
+template<typename T>
+struct StackAllocator {
+    using value_type = T;
+    static constexpr std::size_t largeBytes = std::size_t(1) << 20;
+    static constexpr std::size_t largeAlignment = std::size_t(2) << 20;
+
+    StackAllocator() = default;
+    template<typename U>
+    StackAllocator(const StackAllocator<U> &) noexcept
+    {}
+
+    T *allocate(std::size_t count)
+    {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes < largeBytes)
+            return static_cast<T *>(::operator new(bytes));
+        void *memory = ::operator new(bytes, std::align_val_t(largeAlignment));
+#if defined(MADV_HUGEPAGE)
+        madvise(memory, bytes & ~(largeAlignment - 1), MADV_HUGEPAGE);
+#endif
+        return static_cast<T *>(memory);
+    }
+    void deallocate(T *memory, std::size_t count) noexcept
+    {
+        if (count * sizeof(T) < largeBytes)
+            ::operator delete(memory);
+        else
+            ::operator delete(memory, std::align_val_t(largeAlignment));
+    }
+    friend bool operator==(const StackAllocator &, const StackAllocator &)
+    {
+        return true;
+    }
 };
 
 // A member of the object being read: the key stays a string value until the node is built, so
@@ -715,11 +739,11 @@ private:
     const unsigned char *m_begin;
     const unsigned char *m_at;
     const unsigned char *m_end;
-    std::vector<Value> m_items;          // elements of the arrays being read, innermost last
-    std::vector<PendingEntry> m_entries; // members of the objects being read, innermost last
-    std::vector<std::int32_t> m_table;   // finds repeated keys in large objects
-    std::string m_scratch;               // a string with escapes, unescaped
-    std::vector<Value> m_dropped;        // values of repeated keys, kept until the parse ends
+    std::vector<Value, StackAllocator<Value>> m_items;                 // elements of the arrays being read
+    std::vector<PendingEntry, StackAllocator<PendingEntry>> m_entries; // members of the objects being read
+    std::vector<std::int32_t> m_table;                                 // finds repeated keys in large objects
+    std::string m_scratch;                                             // a string with escapes, unescaped
+    std::vector<Value> m_dropped; // values of repeated keys, kept until the parse ends
     Interner m_keys{256};
     Interner m_values{512};
     // Each chunk counts the nodes in it, so the arena may go before the nodes it handed out.
