@@ -15,5 +15,6 @@ list(APPEND APP_QML
     src/features/workspace/DialogField.qml
     src/features/workspace/ErrorState.qml
     src/features/workspace/SectionOverview.qml
+    src/features/workspace/SectionRow.qml
     src/features/workspace/StateStrip.qml
     src/features/workspace/NoticeBar.qml)
