@@ -188,7 +188,11 @@ TestCase {
         typeInto(name, "other");
         mouseClick(findChild(Overlay.overlay, "cancelButton"));
         tryVerify(() => findChild(Overlay.overlay, "nameField") === null, 5000);
-        wait(50);
+        // A save would go out as the dialog closed, before this reload: once its answer is in,
+        // the server has seen every request the dialog made.
+        page.controller.reload();
+        verify(page.controller.loading);
+        tryCompare(page.controller, "loading", false, 10000);
         compare(fixture.saves(page.api).length, 0);
         compare(page.controller.organizationName, "Мастерская");
     }
