@@ -274,6 +274,24 @@ const Scene scenes[] = {
      Backend::Workspace, "branch"},
     {"team-member-dialog-errors-light-800x600.png", "TeamDialog.qml", 800, 600, false, Backend::Workspace,
      "member"},
+
+    // Nothing clipped at the two common laptop sizes: the hero's last line, the registration card
+    // beside the theme button, the selected sidebar entry beside its badge, the body's margins.
+    {"fit-signin-light-1280x720.png", "SignIn.qml", 1280, 720, false},
+    {"fit-signin-dark-900x720.png", "SignIn.qml", 900, 720, true},
+    {"fit-signin-light-900x720.png", "SignIn.qml", 900, 720, false},
+    {"fit-registration-light-1280x720.png", "Registration.qml", 1280, 720, false},
+    {"fit-registration-dark-1280x720.png", "Registration.qml", 1280, 720, true},
+    {"fit-registration-light-900x720.png", "Registration.qml", 900, 720, false},
+    {"fit-section-team-light-1280x720.png", "Section.qml", 1280, 720, false, Backend::Workspace,
+     "Команда и филиалы"},
+    {"fit-section-team-dark-1280x720.png", "Section.qml", 1280, 720, true, Backend::Workspace,
+     "Команда и филиалы"},
+    {"fit-section-team-light-1000x720.png", "Section.qml", 1000, 720, false, Backend::Workspace,
+     "Команда и филиалы"},
+    {"fit-section-booking-light-900x720.png", "Section.qml", 900, 720, false, Backend::Workspace,
+     "Онлайн-запись"},
+    {"fit-dashboard-light-1000x720.png", "Dashboard.qml", 1000, 720, false, Backend::Workspace},
 };
 
 // A newcomer's first walk through the app, at three window sizes in both themes: the file names

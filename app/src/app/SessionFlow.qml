@@ -3,6 +3,7 @@ import Velmora
 
 // The sign-in page until a sign-in or sign-up succeeds, then the workspace screen until it
 // reports that the session ended. Each switch builds a fresh page.
+// Not a bound component file: Qt 6.4 refuses to build a bound Component through a Loader.
 Item {
     id: flow
 

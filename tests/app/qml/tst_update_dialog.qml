@@ -91,10 +91,11 @@ TestCase {
         verify(!item(content, "updateLater").visible);
         verify(!item(content, "updateNotes").visible);
 
+        // The key and the clicks are handled before these calls return: a dialog about to close
+        // would no longer count as opened.
         keyClick(Qt.Key_Escape);
         mouseClick(testCase, 10, 10);
         mouseClick(testCase, testCase.width - 10, testCase.height - 10);
-        wait(200);
         verify(offer.dialog.opened);
         verify(gateState(offer.gate).offer !== null);
     }

@@ -599,8 +599,8 @@ private slots:
     // The counts follow the clock whenever the page rebuilds, not only when a workspace arrives.
     void overdueCountFollowsTheClock()
     {
-        const QByteArray deadline =
-            formatIsoTimestamp(currentInstant() + std::chrono::milliseconds(1500)).toUtf8();
+        const auto due = currentInstant() + std::chrono::milliseconds(1500);
+        const QByteArray deadline = formatIsoTimestamp(due).toUtf8();
         QByteArray order = orderJson(1, "2025-01-01T10:00:00Z", "in_progress");
         order.replace(QByteArray("\"deadlineAt\":null"), "\"deadlineAt\":\"" + deadline + "\"");
         server->on("GET", "/api/v1/workspace", Response::json(workspaceJson({order})));
@@ -608,7 +608,7 @@ private slots:
         auto state = makeState();
         QCoro::waitFor(state->load());
         QCOMPARE(state->overdueCount(), 0);
-        QTest::qWait(1700);
+        QTRY_VERIFY_WITH_TIMEOUT(currentInstant() > due, 10000);
         state->setSection(QStringLiteral("Склад"));
         QCOMPARE(state->overdueCount(), 1);
         QVERIFY(state->ordersModel()

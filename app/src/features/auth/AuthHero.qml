@@ -76,16 +76,19 @@ Item {
             font.letterSpacing: 2
             color: CrmTheme.heroAccent
         }
+        // At 50 it takes six lines of a 900-wide window and pushes the last line out of 720:
+        // narrower panels set it smaller, so it keeps to the four lines it has on wide ones.
         Label {
+            objectName: "heroHeadline"
             Layout.topMargin: 16
             Layout.fillWidth: true
             Layout.maximumWidth: 650
             text: "Заказы, клиенты и деньги в одном спокойном рабочем пространстве."
-            font.pixelSize: 50
+            font.pixelSize: Math.max(30, Math.min(50, Math.floor(width / 9.4)))
             font.bold: true
             font.letterSpacing: -1.2
             lineHeightMode: Text.FixedHeight
-            lineHeight: 54
+            lineHeight: Math.round(font.pixelSize * 1.08)
             wrapMode: Text.Wrap
             color: "white"
         }
@@ -125,6 +128,7 @@ Item {
         }
 
         RowLayout {
+            objectName: "heroFootnote"
             spacing: 10
 
             CrmIcon {

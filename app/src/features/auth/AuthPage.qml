@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -76,11 +78,15 @@ Page {
         objectName: "authPanel"
         readonly property real gutter: page.wide ? 36 : 16
 
+        // Where the card would reach under the theme button, it starts below it.
+        readonly property bool underThemeButton: x + (width + card.width) / 2 > themeButton.x - 8
+        readonly property real topGutter: underThemeButton ? Math.max(gutter, themeButton.y + themeButton.height + 12) : gutter
+
         x: hero.width
         width: page.width - x
         height: page.height
         contentWidth: width
-        contentHeight: Math.max(height, card.implicitHeight + 2 * gutter)
+        contentHeight: Math.max(height, card.implicitHeight + topGutter + gutter)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
@@ -93,12 +99,13 @@ Page {
             width: Math.min(460, panel.width - 2 * panel.gutter)
             height: implicitHeight
             x: (panel.width - width) / 2
-            y: Math.max(panel.gutter, (panel.contentHeight - height) / 2)
+            y: Math.max(panel.topGutter, (panel.contentHeight - height) / 2)
             onForgotPassword: page.forgotPassword()
         }
     }
 
     CrmIconButton {
+        id: themeButton
         objectName: "authThemeButton"
         anchors.right: parent.right
         anchors.rightMargin: 22

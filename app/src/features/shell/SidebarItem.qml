@@ -15,7 +15,7 @@ T.Button {
     implicitWidth: 220
     implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 12
-    rightPadding: 10
+    rightPadding: 8
     topPadding: 8
     bottomPadding: 8
     focusPolicy: Qt.StrongFocus
@@ -27,25 +27,31 @@ T.Button {
     Accessible.name: text
     Accessible.selected: selected
 
+    // The longest title, "Команда и филиалы", fits on one line beside the badge in the 252-wide
+    // sidebar: the gaps are tight for that. A longer one wraps instead of being cut.
     contentItem: RowLayout {
-        spacing: 12
+        spacing: 8
 
         CrmIcon {
+            Layout.rightMargin: 2
             icon: item.iconName
             size: 20
             color: item.selected ? "white" : CrmTheme.onSurface
         }
         Text {
+            objectName: "sidebarItemTitle"
             Layout.fillWidth: true
             text: item.text
             font: item.font
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             color: item.selected ? "white" : CrmTheme.onSurface
         }
         Rectangle {
             objectName: "badge"
             visible: item.badge !== ""
-            implicitWidth: Math.max(22, badgeText.implicitWidth + 12)
+            implicitWidth: Math.max(22, badgeText.implicitWidth + 10)
             implicitHeight: 20
             radius: height / 2
             color: Qt.rgba(1, 1, 1, 0.16)

@@ -4,6 +4,7 @@ import Velmora
 
 // The screen a signed-in user works in: the shell around the selected section. The controller
 // holds everything; this file lays it out and forwards the user's actions.
+// Not a bound component file: Qt 6.4 refuses to build a bound Component through a Loader.
 Item {
     id: page
 

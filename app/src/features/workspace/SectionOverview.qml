@@ -65,7 +65,8 @@ Rectangle {
                 item.forceActiveFocus(Qt.TabFocusReason);
         }
 
-        readonly property real sidePadding: width >= 760 ? 24 : 12
+        // By the window's width, not the body's: a wide window keeps 24 beside its sidebar.
+        readonly property real sidePadding: (Window.window ? Window.window.width : width) >= 760 ? 24 : 12
         readonly property real columnWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1200))
         readonly property real columnX: (width - columnWidth) / 2
         readonly property int rowHeight: 64
@@ -101,6 +102,7 @@ Rectangle {
 
             Column {
                 id: headerColumn
+                objectName: "sectionColumn"
                 x: page.columnX
                 y: 20
                 width: page.columnWidth
@@ -254,115 +256,15 @@ Rectangle {
             }
         }
 
-        delegate: Item {
+        delegate: SectionRow {
             id: row
-
-            required property int index
-            required property string title
-            required property string subtitle
-            required property string icon
-            required property bool tappable
-
-            objectName: "sectionRow"
             width: page.width
             height: page.rowHeight
-            activeFocusOnTab: tappable
-            Accessible.role: tappable ? Accessible.Button : Accessible.ListItem
-            Accessible.name: title + ", " + subtitle
-            Keys.onReturnPressed: sectionState.activateRow(index)
-            Keys.onEnterPressed: sectionState.activateRow(index)
-            Keys.onSpacePressed: sectionState.activateRow(index)
-            Keys.onUpPressed: page.focusRow(index, -1)
-            Keys.onDownPressed: page.focusRow(index, 1)
-
-            // The card's surface and its left and right edges behind this row.
-            Rectangle {
-                x: page.columnX
-                width: page.columnWidth
-                height: parent.height
-                color: CrmTheme.surface
-
-                Rectangle {
-                    width: 1
-                    height: parent.height
-                    color: CrmTheme.outline
-                }
-                Rectangle {
-                    x: parent.width - 1
-                    width: 1
-                    height: parent.height
-                    color: CrmTheme.outline
-                }
-
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 1
-                    color: CrmTheme.onSurface
-                    opacity: tap.pressed ? 0.08 : tap.containsMouse && row.tappable ? 0.04 : 0
-                }
-
-                CrmIcon {
-                    x: 18
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: row.icon
-                    size: 24
-                    color: CrmTheme.primary
-                }
-                Column {
-                    x: 58
-                    width: parent.width - x - (row.tappable ? 48 : 18)
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
-                    Label {
-                        width: parent.width
-                        text: row.title
-                        elide: Text.ElideRight
-                        font.pixelSize: CrmTheme.textSubtitle
-                        font.weight: Font.DemiBold
-                        color: CrmTheme.onSurface
-                    }
-                    Label {
-                        width: parent.width
-                        text: row.subtitle
-                        elide: Text.ElideRight
-                        font.pixelSize: CrmTheme.textBody
-                        color: CrmContextColors.crmMuted
-                    }
-                }
-                CrmIcon {
-                    objectName: "rowChevron"
-                    x: parent.width - width - 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: row.tappable
-                    icon: "chevronRight"
-                    size: 22
-                    color: CrmTheme.onSurfaceVariant
-                }
-                CrmDivider {
-                    objectName: "rowDivider"
-                    x: 16
-                    y: parent.height - 1
-                    width: parent.width - 32
-                    visible: row.index < page.count - 1
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    radius: 4
-                    color: "transparent"
-                    border.width: 2
-                    border.color: CrmTheme.primary
-                    visible: row.activeFocus
-                }
-                MouseArea {
-                    id: tap
-                    anchors.fill: parent
-                    enabled: row.tappable
-                    hoverEnabled: true
-                    cursorShape: row.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: sectionState.activateRow(row.index)
-                }
-            }
+            columnX: page.columnX
+            columnWidth: page.columnWidth
+            last: row.index === page.count - 1
+            onActivated: sectionState.activateRow(row.index)
+            onFocusStep: step => page.focusRow(row.index, step)
         }
 
         footer: Item {

@@ -13,7 +13,9 @@ list(APPEND APP_QML
     src/features/workspace/DialogRouter.qml
     src/features/workspace/FormDialog.qml
     src/features/workspace/DialogField.qml
+    src/features/workspace/ChoiceField.qml
     src/features/workspace/ErrorState.qml
     src/features/workspace/SectionOverview.qml
+    src/features/workspace/SectionRow.qml
     src/features/workspace/StateStrip.qml
     src/features/workspace/NoticeBar.qml)

@@ -187,12 +187,16 @@ TestCase {
             mouseClick(testCase, 20, 20);
         tryCompare(page, "resetDialog", null, patience);
         server.release();
-        wait(100);
-        server.holdAgain();
-        // A new dialog starts again from the first face.
+        // A new dialog starts again from the first face, and its own request gets its answer
+        // after the late one, which touched neither dialog.
         mouseClick(item(page, "forgotPasswordButton"));
         tryCompare(page.resetDialog, "opened", true, patience);
         verify(!page.resetDialog.form.sent);
         compare(field(page).text, "anna@example.ru");
+        mouseClick(item(page.resetDialog.contentItem, "resetSubmit"));
+        tryCompare(page.resetDialog.form, "sent", true, patience);
+        compare(server.requestCount(), 2);
+        compare(page.resetDialog.form.error, "");
+        server.holdAgain();
     }
 }

@@ -145,6 +145,34 @@ TestCase {
         compare(harness.sectionCalls, ["Клиенты"]);
     }
 
+    // Every title reads whole when its entry is the selected one, beside the badge and clear of
+    // it: in the fixed sidebar and in the drawer.
+    function test_selectedEntryReadsWholeBesideTheBadge_data() {
+        const rows = [];
+        for (const entry of ShellNavigation.sections) {
+            rows.push({ tag: entry.title + " at 1280", width: 1280, title: entry.title });
+            rows.push({ tag: entry.title + " in the drawer", width: 900, title: entry.title });
+        }
+        return rows;
+    }
+
+    function test_selectedEntryReadsWholeBesideTheBadge(data) {
+        const harness = createHarness(data.width, data.title);
+        const sidebar = data.width >= 980 ? item(harness.shell, "fixedSidebar") : openDrawer(harness);
+        const entry = sidebarEntry(sidebar, data.title);
+        verify(entry.selected);
+        const title = item(entry, "sidebarItemTitle");
+        const badge = badgeOf(entry);
+        verify(badge.visible);
+        verify(!title.truncated, "the title is cut: " + title.text);
+        compare(title.lineCount, 1, "the title wraps");
+        verify(title.contentWidth <= title.width, title.contentWidth + " > " + title.width);
+        const textRight = title.mapToItem(entry, title.contentWidth, 0).x;
+        const badgeLeft = badge.mapToItem(entry, 0, 0).x;
+        verify(textRight + 4 <= badgeLeft, "the title ends at " + textRight + ", the badge starts at " + badgeLeft);
+        verify(badge.mapToItem(entry, badge.width, 0).x <= entry.width, "the badge leaves the entry");
+    }
+
     function test_unknownSectionSelectsNothing() {
         const harness = createHarness(1280, "Неизвестно");
         const sidebar = item(harness.shell, "fixedSidebar");

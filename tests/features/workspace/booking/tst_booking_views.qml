@@ -271,7 +271,8 @@ TestCase {
         compare(field(dialog, "statusField").displayText, "Подтверждена");
         mouseClick(findChild(dialog.footer, "confirmButton"));
         tryVerify(() => !page.dialogRouter.current, 5000);
-        wait(50);
+        // A status change would go out before the marking below, which the last check shows
+        // as the only change.
         compare(fixture.changes(page.api).length, 0);
 
         const list = findChild(page, "sectionList");

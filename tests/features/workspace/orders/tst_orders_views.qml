@@ -346,8 +346,9 @@ TestCase {
 
     function test_readOnlyEditorOnlyCloses() {
         const page = savingPage(10, true);
+        // The shortcut is handled before the call returns; a dialog it opened would also be the
+        // one the Enter below reaches instead of the order's editor.
         keySequence("Ctrl+N");
-        wait(50);
         verify(!page.dialogRouter.current, "Ctrl+N opened a dialog on a read-only workspace");
         const list = findChild(page, "ordersList");
         list.focusRow(0);

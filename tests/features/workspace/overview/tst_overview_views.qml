@@ -146,6 +146,41 @@ TestCase {
         compare(rows[1].title, "+7 900");
     }
 
+    // The body's side margins follow the window: 24 from 760 wide on, also where the sidebar
+    // leaves the body itself narrower than that; 12 below.
+    function test_sideMarginsFollowTheWindow_data() {
+        const rows = [];
+        for (const section of ["Заказы", "Клиенты"]) {
+            rows.push({ tag: section + " at 1000", width: 1000, section: section, margin: 24 });
+            rows.push({ tag: section + " at 800", width: 800, section: section, margin: 24 });
+            rows.push({ tag: section + " at 740", width: 740, section: section, margin: 12 });
+        }
+        return rows;
+    }
+
+    function test_sideMarginsFollowTheWindow(data) {
+        const window = testCase.Window.window;
+        const wasWidth = window.width;
+        window.width = data.width;
+        try {
+            tryCompare(window, "width", data.width);
+            const page = openPage("Мастерская", 1, false, data.section);
+            page.width = data.width;
+            waitForRendering(page);
+            const orders = data.section === "Заказы";
+            const list = findChild(page, orders ? "ordersList" : "sectionList");
+            const column = findChild(list, orders ? "ordersHeading" : "sectionColumn");
+            verify(column, "no column");
+            tryVerify(() => list.width > 0);
+            const left = column.mapToItem(list, 0, 0).x;
+            const right = list.width - column.mapToItem(list, column.width, 0).x;
+            compare(left, data.margin, "left margin in a body " + list.width + " wide");
+            compare(right, data.margin, "right margin in a body " + list.width + " wide");
+        } finally {
+            window.width = wasWidth;
+        }
+    }
+
     function test_cancelSendsNothing() {
         const page = openPage("Мастерская", 0, false, "Настройки");
         mouseClick(actionButtons(page)[0]);
@@ -153,7 +188,11 @@ TestCase {
         typeInto(name, "other");
         mouseClick(findChild(Overlay.overlay, "cancelButton"));
         tryVerify(() => findChild(Overlay.overlay, "nameField") === null, 5000);
-        wait(50);
+        // A save would go out as the dialog closed, before this reload: once its answer is in,
+        // the server has seen every request the dialog made.
+        page.controller.reload();
+        verify(page.controller.loading);
+        tryCompare(page.controller, "loading", false, 10000);
         compare(fixture.saves(page.api).length, 0);
         compare(page.controller.organizationName, "Мастерская");
     }

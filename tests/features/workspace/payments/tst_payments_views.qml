@@ -115,8 +115,8 @@ TestCase {
 
         tabToAction("Новый платёж");
         keyClick(Qt.Key_Return);
+        // The notice is the handler's last step: a dialog would have opened before it.
         tryCompare(page.controller.notices, "current", "Сначала создайте кассу");
-        wait(50);
         verify(!page.dialogRouter.current, "a payment dialog opened without a cashbox");
 
         tabToAction("Добавить кассу");
@@ -258,7 +258,11 @@ TestCase {
         verify(page.dialogRouter.current === dialog, "Escape in the drop-down closed the dialog");
         keyClick(Qt.Key_Escape);
         tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the dialog");
-        wait(50);
+        // A save would go out as the dialog closed, before this reload: once its answer is in,
+        // the server has seen every request the dialog made.
+        page.controller.reload();
+        verify(page.controller.loading);
+        tryCompare(page.controller, "loading", false, 10000);
         compare(fixture.saves(page.api).length, 1);
     }
 }

@@ -172,7 +172,11 @@ TestCase {
 
         keyClick(Qt.Key_Escape);
         tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the editor");
-        wait(50);
+        // A save would go out as the dialog closed, before this reload: once its answer is in,
+        // the server has seen every request the dialog made.
+        page.controller.reload();
+        verify(page.controller.loading);
+        tryCompare(page.controller, "loading", false, 10000);
         compare(fixture.saves(page.api).length, 0);
         compare(sectionRows(page)[0].subtitle, "Заполнено ячеек: 0");
     }

@@ -192,7 +192,11 @@ TestCase {
         verify(page.dialogRouter.current === dialog);
         keyClick(Qt.Key_Escape);
         tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the dialog");
-        wait(50);
+        // A save would go out as the dialog closed, before this reload: once its answer is in,
+        // the server has seen every request the dialog made.
+        page.controller.reload();
+        verify(page.controller.loading);
+        tryCompare(page.controller, "loading", false, 10000);
         compare(fixture.saves(page.api).length, 0);
     }
 

@@ -366,8 +366,8 @@ TestCase {
         compare(rows.length, 4);
         for (const row of rows)
             verify(!row.tappable);
+        // The click is handled before the call returns.
         mouseClick(rows[1]);
-        wait(50);
         verify(!page.dialogRouter.current);
         const list = findChild(page, "sectionList");
         let actions = 0;

@@ -19,7 +19,7 @@ FormDialog {
         inputs: dialog.inputs
     }
 
-    BookingChoice {
+    ChoiceField {
         id: status
         objectName: "statusField"
         Layout.fillWidth: true

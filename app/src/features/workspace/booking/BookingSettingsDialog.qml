@@ -150,7 +150,7 @@ FormDialog {
         Layout.fillWidth: true
         spacing: 12
 
-        BookingChoice {
+        ChoiceField {
             objectName: "intervalField"
             Layout.fillWidth: true
             Layout.preferredWidth: 1

@@ -8,6 +8,5 @@ list(APPEND APP_SOURCES
     src/features/workspace/booking/appointment_status_dialog_state.h src/features/workspace/booking/appointment_status_dialog_state.cpp
     src/features/workspace/booking/booking_handlers.h src/features/workspace/booking/booking_handlers.cpp)
 list(APPEND APP_QML
-    src/features/workspace/booking/BookingChoice.qml
     src/features/workspace/booking/AppointmentStatusDialog.qml
     src/features/workspace/booking/BookingSettingsDialog.qml)

@@ -8,14 +8,25 @@ CrmCard {
     id: card
     objectName: "orderCard"
 
-    required property var order
+    // The order shown, one property per field of the list's rows.
+    property int number
+    property string status
+    property string statusLabel
+    property string device
+    property string malfunction
+    property string clientNameOrFallback
+    property string clientPhoneOrFallback
+    property string total
+    property string deadline
+    property bool overdue: false
+    property bool paid: false
     property bool isDark: false
 
     signal activated
 
     implicitHeight: content.implicitHeight + 28
     Accessible.role: Accessible.Button
-    Accessible.name: "#" + order.number + " " + order.device
+    Accessible.name: "#" + card.number + " " + card.device
 
     ColumnLayout {
         id: content
@@ -28,20 +39,20 @@ CrmCard {
             Layout.fillWidth: true
             Label {
                 Layout.fillWidth: true
-                text: "#" + card.order.number
+                text: "#" + card.number
                 font.pixelSize: CrmTheme.textSubtitle
                 font.weight: Font.ExtraBold
                 color: CrmTheme.primary
             }
             StatusBadge {
-                status: card.order.status
-                label: card.order.statusLabel
+                status: card.status
+                label: card.statusLabel
                 isDark: card.isDark
             }
         }
         Label {
             Layout.fillWidth: true
-            text: card.order.device
+            text: card.device
             font.pixelSize: CrmTheme.textTitle
             font.bold: true
             wrapMode: Text.Wrap
@@ -49,8 +60,8 @@ CrmCard {
         }
         Label {
             Layout.fillWidth: true
-            visible: card.order.malfunction !== ""
-            text: card.order.malfunction
+            visible: card.malfunction !== ""
+            text: card.malfunction
             font.pixelSize: CrmTheme.textCaption
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -60,12 +71,12 @@ CrmCard {
         CardLine {
             Layout.fillWidth: true
             icon: "person"
-            text: card.order.clientNameOrFallback
+            text: card.clientNameOrFallback
         }
         CardLine {
             Layout.fillWidth: true
             icon: "phone"
-            text: card.order.clientPhoneOrFallback
+            text: card.clientPhoneOrFallback
         }
         CrmDivider {
             Layout.fillWidth: true
@@ -77,18 +88,18 @@ CrmCard {
             spacing: 16
             CardValue {
                 caption: "Сумма"
-                value: card.order.total
+                value: card.total
             }
             CardValue {
                 caption: "Срок"
-                value: card.order.deadline
-                valueColor: card.order.overdue ? CrmTheme.danger : CrmTheme.onSurface
+                value: card.deadline
+                valueColor: card.overdue ? CrmTheme.danger : CrmTheme.onSurface
             }
             Item {
                 Layout.fillWidth: true
             }
             PaymentBadge {
-                paid: card.order.paid
+                paid: card.paid
             }
         }
     }

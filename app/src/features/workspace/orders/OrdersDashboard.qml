@@ -122,6 +122,7 @@ ListView {
             spacing: 16
 
             PageHeading {
+                objectName: "ordersHeading"
                 Layout.fillWidth: true
                 canCreate: !page.controller.readOnly && !page.controller.saving
                 onCreateOrder: page.createOrderRequested()
@@ -169,95 +170,19 @@ ListView {
         }
     }
 
-    delegate: Item {
+    delegate: OrderRow {
         id: row
-
-        required property int index
-        required property string orderId
-        required property int number
-        required property string status
-        required property string statusLabel
-        required property string clientName
-        required property string clientPhone
-        required property string clientNameOrFallback
-        required property string clientPhoneOrFallback
-        required property string device
-        required property string malfunction
-        required property string technician
-        required property string created
-        required property string deadline
-        required property bool overdue
-        required property string total
-        required property bool paid
-
         width: page.width
-        height: page.tableMode ? 58 : card.implicitHeight + 10
-
-        // Every row is a keyboard stop: arrows and page keys move, Enter or Space opens.
-        objectName: "orderRowFocus"
-        activeFocusOnTab: true
-        Accessible.role: Accessible.ListItem
-        Accessible.name: "Заказ №" + row.number + ", " + row.clientName + ", " + row.device
-        Keys.onReturnPressed: page.orderActivated(row.index)
-        Keys.onEnterPressed: page.orderActivated(row.index)
-        Keys.onSpacePressed: page.orderActivated(row.index)
-        Keys.onUpPressed: page.focusRow(row.index - 1)
-        Keys.onDownPressed: page.focusRow(row.index + 1)
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_PageUp)
-                page.focusRow(row.index - page.rowsPerPage);
-            else if (event.key === Qt.Key_PageDown)
-                page.focusRow(row.index + page.rowsPerPage);
-            else if (event.key === Qt.Key_Home)
-                page.focusRow(0);
-            else if (event.key === Qt.Key_End)
-                page.focusRow(page.count - 1);
-            else
-                return;
-            event.accepted = true;
-        }
-
-        PanelSides {
-            x: page.panelX
-            width: page.panelWidth
-            height: parent.height
-        }
-
-        OrdersTableRow {
-            visible: page.tableMode
-            x: page.panelX + 1
-            width: page.panelWidth - 2
-            height: parent.height
-            order: row
-            isDark: page.isDark
-            tableX: page.tableX
-            tableWidth: page.tableWidth
-            onActivated: page.orderActivated(row.index)
-        }
-
-        OrderCard {
-            id: card
-            visible: !page.tableMode
-            x: page.panelX + 12
-            width: page.panelWidth - 24
-            height: implicitHeight
-            order: row
-            isDark: page.isDark
-            onActivated: page.orderActivated(row.index)
-        }
-
-        // The focus ring of the keyboard's row.
-        Rectangle {
-            visible: row.activeFocus
-            x: page.tableMode ? page.panelX + 2 : page.panelX + 10
-            width: page.tableMode ? page.panelWidth - 4 : page.panelWidth - 20
-            y: page.tableMode ? 1 : 0
-            height: page.tableMode ? parent.height - 2 : card.height
-            color: "transparent"
-            radius: page.tableMode ? 4 : CrmTheme.cardRadius
-            border.width: 2
-            border.color: CrmTheme.primary
-        }
+        tableMode: page.tableMode
+        isDark: page.isDark
+        panelX: page.panelX
+        panelWidth: page.panelWidth
+        tableX: page.tableX
+        tableWidth: page.tableWidth
+        rowsPerPage: page.rowsPerPage
+        rowCount: page.count
+        onActivated: page.orderActivated(row.index)
+        onFocusRequested: target => page.focusRow(target)
     }
 
     footer: Item {

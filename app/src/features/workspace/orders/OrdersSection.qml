@@ -4,6 +4,7 @@ import Velmora
 
 // The section "Заказы": a spinner or the error view until the first workspace arrives, then the
 // dashboard, which keeps showing the loaded data while a reload runs.
+// Not a bound component file: Qt 6.4 refuses to build a bound Component through a Loader.
 Rectangle {
     id: ordersSection
 

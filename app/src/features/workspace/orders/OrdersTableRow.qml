@@ -7,7 +7,20 @@ Item {
     id: row
     objectName: "orderRow"
 
-    required property var order
+    // The order shown, one property per field of the list's rows.
+    property int number
+    property string status
+    property string statusLabel
+    property string created
+    property string deadline
+    property bool overdue: false
+    property string clientName
+    property string clientPhone
+    property string device
+    property string malfunction
+    property string technician
+    property string total
+    property bool paid: false
     property bool isDark: false
     property real tableX: 0
     property real tableWidth: 1120
@@ -16,7 +29,7 @@ Item {
 
     clip: true
     Accessible.role: Accessible.Row
-    Accessible.name: "#" + order.number + " " + order.clientName
+    Accessible.name: "#" + row.number + " " + row.clientName
 
     TableColumns {
         id: columns
@@ -37,7 +50,7 @@ Item {
             x: columns.x(0)
             width: columns.width(0) - 8
             anchors.verticalCenter: parent.verticalCenter
-            text: "#" + row.order.number
+            text: "#" + row.number
             font.bold: true
             color: CrmTheme.primary
             elide: Text.ElideRight
@@ -46,25 +59,25 @@ Item {
             x: columns.x(1)
             width: columns.width(1) - 8
             anchors.verticalCenter: parent.verticalCenter
-            text: row.order.created
+            text: row.created
             color: CrmTheme.onSurface
             font.pixelSize: CrmTheme.textBody
         }
         StatusBadge {
             x: columns.x(2)
             anchors.verticalCenter: parent.verticalCenter
-            status: row.order.status
-            label: row.order.statusLabel
+            status: row.status
+            label: row.statusLabel
             isDark: row.isDark
         }
         Label {
             x: columns.x(3)
             width: columns.width(3) - 8
             anchors.verticalCenter: parent.verticalCenter
-            text: row.order.deadline
+            text: row.deadline
             font.pixelSize: CrmTheme.textBody
-            font.bold: row.order.overdue
-            color: row.order.overdue ? CrmTheme.danger : CrmTheme.onSurface
+            font.bold: row.overdue
+            color: row.overdue ? CrmTheme.danger : CrmTheme.onSurface
         }
         Column {
             x: columns.x(4)
@@ -72,7 +85,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             Label {
                 width: parent.width
-                text: row.order.clientName
+                text: row.clientName
                 font.weight: Font.DemiBold
                 font.pixelSize: CrmTheme.textBody
                 elide: Text.ElideRight
@@ -80,7 +93,7 @@ Item {
             }
             Label {
                 width: parent.width
-                text: row.order.clientPhone
+                text: row.clientPhone
                 font.pixelSize: CrmTheme.textSmall
                 elide: Text.ElideRight
                 color: CrmContextColors.crmMuted
@@ -92,7 +105,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             Label {
                 width: parent.width
-                text: row.order.device
+                text: row.device
                 font.weight: Font.DemiBold
                 font.pixelSize: CrmTheme.textBody
                 elide: Text.ElideRight
@@ -100,8 +113,8 @@ Item {
             }
             Label {
                 width: parent.width
-                visible: row.order.malfunction !== ""
-                text: row.order.malfunction
+                visible: row.malfunction !== ""
+                text: row.malfunction
                 font.pixelSize: CrmTheme.textSmall
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -112,7 +125,7 @@ Item {
             x: columns.x(6)
             width: columns.width(6) - 8
             anchors.verticalCenter: parent.verticalCenter
-            text: row.order.technician
+            text: row.technician
             font.pixelSize: CrmTheme.textBody
             elide: Text.ElideRight
             color: CrmTheme.onSurface
@@ -122,14 +135,14 @@ Item {
             width: columns.width(7) - 8
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
-            text: row.order.total
+            text: row.total
             font.pixelSize: CrmTheme.textBody
             color: CrmTheme.onSurface
         }
         PaymentBadge {
             x: columns.x(8) + 8
             anchors.verticalCenter: parent.verticalCenter
-            paid: row.order.paid
+            paid: row.paid
         }
     }
 

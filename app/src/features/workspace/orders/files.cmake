@@ -21,6 +21,7 @@ list(APPEND APP_QML
     src/features/workspace/orders/ImportExportButtons.qml
     src/features/workspace/orders/TableColumns.qml
     src/features/workspace/orders/PanelSides.qml
+    src/features/workspace/orders/OrderRow.qml
     src/features/workspace/orders/OrdersTableRow.qml
     src/features/workspace/orders/OrderCard.qml
     src/features/workspace/orders/StatusBadge.qml

@@ -29,15 +29,15 @@ FormDialog {
         Layout.fillWidth: true
         spacing: 12
 
-        PaymentChoiceField {
+        ChoiceField {
             id: directionField
             objectName: "directionField"
             Layout.preferredWidth: 200
             Layout.alignment: Qt.AlignTop
             label: "Операция *"
             model: paymentState.directionLabels
-            chosen: paymentState.directionIndex
-            onChoose: index => paymentState.chooseDirection(index)
+            currentIndex: paymentState.directionIndex
+            onActivated: index => paymentState.chooseDirection(index)
         }
         DialogField {
             id: amountField
@@ -49,29 +49,29 @@ FormDialog {
             validateAmount: true
         }
     }
-    PaymentChoiceField {
+    ChoiceField {
         id: cashboxField
         objectName: "cashboxField"
         Layout.fillWidth: true
         label: "Касса *"
         model: paymentState.cashboxes
         textRole: "label"
-        chosen: paymentState.cashboxIndex
-        onChoose: index => paymentState.chooseCashbox(index)
+        currentIndex: paymentState.cashboxIndex
+        onActivated: index => paymentState.chooseCashbox(index)
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
 
-        PaymentChoiceField {
+        ChoiceField {
             id: methodField
             objectName: "methodField"
             Layout.preferredWidth: 200
             Layout.alignment: Qt.AlignTop
             label: "Способ *"
             model: paymentState.methodLabels
-            chosen: paymentState.methodIndex
-            onChoose: index => paymentState.chooseMethod(index)
+            currentIndex: paymentState.methodIndex
+            onActivated: index => paymentState.chooseMethod(index)
         }
         DialogField {
             id: basisField
@@ -82,14 +82,14 @@ FormDialog {
             minimumLength: paymentState.basisMinimumLength
         }
     }
-    PaymentChoiceField {
+    ChoiceField {
         id: orderField
         objectName: "orderField"
         Layout.fillWidth: true
         label: "Заказ"
         model: paymentState.orders
         textRole: "label"
-        chosen: paymentState.orderIndex
-        onChoose: index => paymentState.chooseOrder(index)
+        currentIndex: paymentState.orderIndex
+        onActivated: index => paymentState.chooseOrder(index)
     }
 }

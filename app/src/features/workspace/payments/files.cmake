@@ -5,6 +5,5 @@ list(APPEND APP_SOURCES
     src/features/workspace/payments/payment_editor_dialog_state.h src/features/workspace/payments/payment_editor_dialog_state.cpp
     src/features/workspace/payments/payment_handlers.h src/features/workspace/payments/payment_handlers.cpp)
 list(APPEND APP_QML
-    src/features/workspace/payments/PaymentChoiceField.qml
     src/features/workspace/payments/CashboxDialog.qml
     src/features/workspace/payments/PaymentEditorDialog.qml)

@@ -53,7 +53,7 @@ FormDialog {
         onTextChanged: itemState.category = text
         errorText: itemState.categoryError
     }
-    StockChoiceField {
+    ChoiceField {
         objectName: "typeField"
         Layout.fillWidth: true
         label: "Тип *"

@@ -44,7 +44,7 @@ FormDialog {
         font.pixelSize: CrmTheme.textBodyLarge
         color: CrmContextColors.crmMuted
     }
-    StockChoiceField {
+    ChoiceField {
         objectName: "kindField"
         Layout.fillWidth: true
         label: "Операция *"

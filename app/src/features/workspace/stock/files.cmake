@@ -7,6 +7,5 @@ list(APPEND APP_SOURCES
     src/features/workspace/stock/stock_movement_dialog_state.h src/features/workspace/stock/stock_movement_dialog_state.cpp
     src/features/workspace/stock/stock_handlers.h src/features/workspace/stock/stock_handlers.cpp)
 list(APPEND APP_QML
-    src/features/workspace/stock/StockChoiceField.qml
     src/features/workspace/stock/StockItemDialog.qml
     src/features/workspace/stock/StockMovementDialog.qml)

@@ -29,10 +29,11 @@ FormDialog {
         objectName: "emailField"
         Layout.fillWidth: true
     }
-    TeamRoleField {
+    ChoiceField {
         id: roleField
         objectName: "roleField"
         Layout.fillWidth: true
+        label: "Роль *"
         model: inviteState.roleLabels
         currentIndex: inviteState.initialRoleIndex
     }

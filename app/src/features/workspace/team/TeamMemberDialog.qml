@@ -61,10 +61,11 @@ FormDialog {
         label: "Телефон"
         keyboardType: "phone"
     }
-    TeamRoleField {
+    ChoiceField {
         id: roleField
         objectName: "roleField"
         Layout.fillWidth: true
+        label: "Роль *"
         visible: memberState.canChangeAccess
         model: memberState.roleLabels
         fallbackText: memberState.roleText

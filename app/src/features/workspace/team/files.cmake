@@ -9,5 +9,4 @@ list(APPEND APP_QML
     src/features/workspace/team/TeamMemberDialog.qml
     src/features/workspace/team/LocationDialog.qml
     src/features/workspace/team/TeamEmailField.qml
-    src/features/workspace/team/TeamRoleField.qml
     src/features/workspace/team/TeamSwitchField.qml)
