@@ -35,6 +35,15 @@ orders::QuickFilter toDomain(OrdersPageState::QuickFilter filter)
 OrdersPageState::OrdersPageState(QObject *parent)
     : QObject(parent)
 {
+#if defined(__GLIBC__)
+    // A workspace's large blocks (the answer's body, the reader's chunks, the search index, the
+    // lists of orders) get mappings of their own that go back to the system as soon as they are
+    // freed. Without this the allocator raises the limit after the first large free and keeps
+    // such blocks in its heap, and every reload grows the process by a workspace; trimming the
+    // heap afterwards instead holds the allocator's lock long enough to stall the window.
+    static const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    Q_UNUSED(largeBlocksMapped);
+#endif
     // The search reacts to every keystroke.
     connect(&m_searchController, &EditableText::textChanged, this, &OrdersPageState::refreshOrders);
     connect(this, &OrdersPageState::statusFilterChanged, this, &OrdersPageState::refreshOrders);
@@ -189,9 +198,6 @@ void letGo(Replaced replaced)
     QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable {
         // The last references are normally these: the model and the page hold the new ones.
         replaced = Replaced();
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
     });
 }
 
