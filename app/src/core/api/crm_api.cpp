@@ -2,12 +2,15 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -275,7 +278,12 @@ QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
     // A workspace of many thousand orders takes long to write: written on the thread pool, so
     // that the window keeps drawing meanwhile.
     QPointer<CrmApi> self = this;
-    const QByteArray bytes = co_await QtConcurrent::run(bodyOf, body);
+    QByteArray bytes = co_await QtConcurrent::run(bodyOf, body);
+    // Freeing a written workspace takes a while too: this reference goes to the thread pool once
+    // the request is done, and is the last one by then.
+    const auto freeElsewhere = qScopeGuard([&bytes] {
+        QThreadPool::globalInstance()->start([written = std::exchange(bytes, QByteArray())] {});
+    });
     if (!self)
         throw NetworkError(QNetworkReply::OperationCanceledError, canceledText());
     const Response response =
