@@ -20,6 +20,8 @@ constexpr int browserSessionSeconds = 24 * 3600;
 
 const QString wrongCredentials = QStringLiteral("Неверный email или пароль");
 const QString accessDisabled = QStringLiteral("Доступ к организации отключён. Обратитесь к администратору");
+const QString currentPasswordMissing = QStringLiteral("Чтобы сменить email, введите текущий пароль");
+const QString currentPasswordWrong = QStringLiteral("Текущий пароль указан неверно");
 const QString tooManyAttempts =
     QStringLiteral("Слишком много попыток входа. Подождите несколько минут и попробуйте снова");
 
@@ -139,6 +141,30 @@ Session Accounts::signIn(const QString &rawEmail, const QString &password, bool 
     Session session = openSession(*connection, actor, rememberMe);
     transaction.commit();
     return session;
+}
+
+void Accounts::confirmPassword(const Actor &actor, const QString &password)
+{
+    if (password.isEmpty())
+        throw ApiError(400, currentPasswordMissing);
+    const QString key = emailKey(actor.email);
+    std::optional<AttemptLimiter::Attempt> attempt = m_failuresByEmail.begin(key);
+    if (!attempt)
+        throw ApiError(429, tooManyAttempts);
+    QString hash;
+    {
+        auto connection = m_database.connection();
+        auto row = connection->query("SELECT password_hash FROM accounts WHERE id = ?", actor.accountId);
+        if (row.next())
+            hash = row.text(0);
+    }
+    const bool matches =
+        hash.isEmpty() ? (spendVerificationTime(password), false) : verifyPassword(hash, password);
+    if (!matches) {
+        attempt->failed();
+        throw ApiError(403, currentPasswordWrong);
+    }
+    attempt->succeeded();
 }
 
 Session Accounts::openSession(Connection &connection, const Actor &actor, bool rememberMe)

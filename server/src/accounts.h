@@ -46,6 +46,10 @@ public:
     static void validatePassword(const QString &password);
     // Counts one account-making attempt of the client address; ApiError 429 past the limit.
     void guardAddress(const QString &clientAddress);
+    // Checks the signed-in member's own password before a change that a stolen session cookie must
+    // not make (the sign-in e-mail). Wrong guesses count against the same limit as signing in.
+    // ApiError 400 without a password, 403 for a wrong one, 429 past the limit.
+    void confirmPassword(const Actor &actor, const QString &password);
 
 private:
     Session openSession(Connection &connection, const Actor &actor, bool rememberMe);

@@ -159,7 +159,7 @@ struct CrmServer::Private {
         , accounts(database)
         , workspaces(database, options.snapshotLimitBytes)
         , invitations(database, accounts)
-        , team(database, invitations)
+        , team(database, accounts, invitations)
         , booking(database, workspaces)
         , resets(database)
     {

@@ -176,6 +176,14 @@ json::Object Team::updateMember(const Actor &actor, const QString &memberId, con
 {
     if (actor.readOnly())
         throw ApiError(403, readOnlyRefusal);
+    const bool self = memberId == actor.memberId;
+    // A session cookie alone must not move the sign-in name (and with it the password resets) to
+    // another address. Checked before the write lock: a password hash takes a while to verify.
+    const json::Value &newEmail = body.get(u"email");
+    if (self && newEmail.isString() && emailKey(newEmail.toString()) != emailKey(actor.email)) {
+        const json::Value &password = body.get(u"currentPassword");
+        m_accounts.confirmPassword(actor, password.isString() ? password.toString() : QString());
+    }
     auto connection = m_database.connection();
     WriteTransaction transaction(*connection);
     QString targetRole;
@@ -192,7 +200,6 @@ json::Object Team::updateMember(const Actor &actor, const QString &memberId, con
         targetAccount = row.text(1);
         targetEmailKey = row.text(2);
     }
-    const bool self = memberId == actor.memberId;
     if (!self && !managesTeam(actor.role))
         throw ApiError(403,
                        QStringLiteral("Изменять данные сотрудников могут только владелец и администратор"));

@@ -1,5 +1,6 @@
 // Invite a member, add a branch and edit it through the real app root against the real server,
 // then reload: the section lists the invitation and the edited branch, and the server holds them.
+// The owner moves their own sign-in e-mail, which takes the current password.
 
 #include "../server/api_call.h"
 #include "core/api/crm_api.h"
@@ -158,6 +159,56 @@ private slots:
         const json::Array invitations = team.value->get(u"invitations").toArray();
         QCOMPARE(invitations.size(), 1);
         QCOMPARE(invitations[0].toObject()[u"role"].toString(), QStringLiteral("cashier"));
+    }
+
+    // The owner moves their own sign-in e-mail: the dialog asks for the current password, a wrong
+    // one is refused by the server and nothing moves, the right one moves it.
+    void ownSignInEmailNeedsThePassword()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QString email = QStringLiteral("owner@e2e.example");
+        const QString moved = QStringLiteral("boss@e2e.example");
+        const QString password = QStringLiteral("correct horse 5");
+        e2e::SignedInRoot root;
+        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 2);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        window = root.window.data();
+        controller = root.controller;
+        controller->setSection(QStringLiteral("Команда и филиалы"));
+        QTRY_VERIFY(rows().size() == 1);
+
+        auto changeEmail = [this, &moved](const QString &typedPassword) {
+            e2e::clickCentre(window, rows()[0]);
+            QVERIFY(focusedField(QStringLiteral("nameField")));
+            QTest::keyClick(window, Qt::Key_Tab);
+            QMetaObject::invokeMethod(window->activeFocusItem(), "selectAll");
+            type(window, moved);
+            QTest::keyClick(window, Qt::Key_Return);
+            // The empty password keeps the dialog open and takes the focus.
+            QVERIFY(focusedField(QStringLiteral("currentPasswordField")));
+            type(window, typedPassword);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(!currentDialog());
+        };
+        changeEmail(QStringLiteral("wrong horse 5"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            controller->notices()->history().contains(QStringLiteral("Текущий пароль указан неверно")),
+            20000);
+        QCOMPARE(rows()[0]->property("subtitle").toString(), email + QStringLiteral(" · Владелец · активен"));
+
+        changeEmail(password);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            controller->notices()->history().contains(QStringLiteral("Сотрудник обновлён")), 20000);
+        QTRY_COMPARE(rows()[0]->property("subtitle").toString(),
+                     moved + QStringLiteral(" · Владелец · активен"));
+        CrmApi check(server.baseUrl());
+        QCOMPARE(run(check.signIn(email, password)).status(), 401);
+        QVERIFY(run(check.signIn(moved, password)).ok());
     }
 };
 

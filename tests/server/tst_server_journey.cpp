@@ -279,6 +279,16 @@ private slots:
             R"({"name":"Сотрудник manager","email":"mine@example.ru","phone":""})", 403);
         row("members edit their own contacts", "manager", "member", "manager",
             R"({"name":"Игорь","email":"MANAGER@example.ru","phone":"+7 901"})", 0);
+        // The sign-in e-mail moves only with the member's own password: a session cookie alone is
+        // not enough.
+        row("own sign-in e-mail without the password", "manager", "member", "manager",
+            R"({"name":"Игорь","email":"igor@example.ru","phone":""})", 400);
+        row("own sign-in e-mail with a wrong password", "manager", "member", "manager",
+            R"({"name":"Игорь","email":"igor@example.ru","phone":"","currentPassword":"correct horse 2"})",
+            403);
+        row("own sign-in e-mail with the password", "manager", "member", "manager",
+            R"({"name":"Игорь","email":"igor@example.ru","phone":"+7 901","currentPassword":"correct horse 1"})",
+            0);
         row("offered roles only", "owner", "member", "manager", R"({"role":"owner","active":true})", 400);
         row("active must be a boolean", "owner", "member", "manager", R"({"role":"manager","active":"true"})",
             400);
@@ -319,7 +329,7 @@ private slots:
         QCOMPARE(owner.get(u"role").toString(), u"owner"_s);
         QCOMPARE(owner.get(u"active"), json::Value(true));
         QCOMPARE(owner.get(u"name").toString(), u"Ольга Петрова"_s);
-        const json::Object manager = memberByEmail(u"manager@example.ru"_s);
+        const json::Object manager = memberByEmail(u"igor@example.ru"_s);
         QCOMPARE(manager.get(u"name").toString(), u"Игорь"_s);
         QCOMPARE(manager.get(u"role").toString(), u"manager"_s);
         QCOMPARE(result.get(u"branches").toArray().size(), 2);
@@ -327,9 +337,10 @@ private slots:
         const json::Array invitations = result.get(u"invitations").toArray();
         QCOMPARE(invitations.size(), 1);
         QCOMPARE(invitations.at(0).toObject().get(u"role").toString(), u"cashier"_s);
-        // The manager still signs in with the e-mail nobody else could change.
+        // Nobody else could change the manager's sign-in e-mail; the manager did, with the password.
         CrmApi again(m_server.baseUrl());
-        QVERIFY(run(again.signIn(u"manager@example.ru"_s, password)).ok());
+        QVERIFY(run(again.signIn(u"igor@example.ru"_s, password)).ok());
+        QCOMPARE(run(again.signIn(u"manager@example.ru"_s, password)).status(), 401);
     }
 
     void bookingRequests()

@@ -280,6 +280,39 @@ private slots:
         QCOMPARE(client.signIn(u"other@example.ru"_s, password).status, 200);
     }
 
+    // Someone at an unlocked computer cannot move the sign-in e-mail (and the password resets with
+    // it) by guessing the owner's password: the guesses count against the sign-in limit.
+    void guessingTheCurrentPasswordCountsAgainstSignIn()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        TestClient session(server.port());
+        QCOMPARE(session.signUp(u"victim@example.ru"_s, u"Жертва"_s, password).status, 201);
+        const QString memberId =
+            session.get(u"/api/team"_s).object().get(u"actor").toObject().get(u"memberId").toString();
+        QVERIFY(!memberId.isEmpty());
+        const QString path = u"/api/team/members/"_s + memberId;
+        auto change = [&](const QString &guess) {
+            return session.send("PATCH", path,
+                                json::Object{{u"email", u"thief@example.ru"}, {u"currentPassword", guess}});
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const Reply refused = change(u"угадываю%1"_s.arg(attempt));
+            QCOMPARE(refused.status, 403);
+            QCOMPARE(refused.message(), u"Текущий пароль указан неверно"_s);
+        }
+        QCOMPARE(change(password).status, 429);
+        QCOMPARE(TestClient(server.port()).signIn(u"victim@example.ru"_s, password).status, 429);
+        // Nothing moved: the address is still the victim's.
+        QCOMPARE(TestClient(server.port()).signIn(u"thief@example.ru"_s, password).status, 401);
+        // The name and phone still change with the cookie alone.
+        QCOMPARE(
+            session
+                .send("PATCH", path, json::Object{{u"name", u"Новое имя"}, {u"email", u"Victim@example.ru"}})
+                .status,
+            200);
+    }
+
     // The limit holds for guesses sent all at once: the check and its count are one step.
     void parallelWrongPasswordsCheckAtMostFive()
     {

@@ -260,6 +260,10 @@ const Scene scenes[] = {
      "member"},
     {"team-member-dialog-owner-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
      "owner"},
+    {"team-member-dialog-own-email-light-1440x900.png", "TeamDialog.qml", 1440, 900, false,
+     Backend::Workspace, "ownEmail"},
+    {"team-member-dialog-own-email-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
+     "ownEmail"},
     {"team-location-dialog-errors-light-1440x900.png", "TeamDialog.qml", 1440, 900, false, Backend::Workspace,
      "newBranch"},
     {"team-location-dialog-errors-dark-1440x900.png", "TeamDialog.qml", 1440, 900, true, Backend::Workspace,
@@ -384,7 +388,8 @@ constexpr char sampleTeam[] =
     "{\"id\":\"m3\",\"name\":\"Светлана Котова\",\"email\":\"sveta@velmora.ru\",\"role\":\"cashier\","
     "\"active\":false}],"
     "\"branches\":[{\"id\":\"b1\",\"name\":\"Центральный\",\"address\":\"ул. Ленина, 12\"}],"
-    "\"invitations\":[{\"email\":\"new.master@velmora.ru\",\"role\":\"technician\"}]}";
+    "\"invitations\":[{\"email\":\"new.master@velmora.ru\",\"role\":\"technician\"}],"
+    "\"actor\":{\"memberId\":\"m1\"}}";
 
 // VELMORA_SCENES points at another folder of scenes, for trying one out without rebuilding.
 QString scenesDir()

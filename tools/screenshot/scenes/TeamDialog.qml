@@ -4,7 +4,9 @@ import "find.js" as Find
 
 // "Команда и филиалы" with one of its dialogs open, after "confirm" was pressed on what a hurried
 // user typed, so that the field messages show. `section` names the dialog: "invite", "member"
-// (another member: role and access shown), "owner" (contacts only), "newBranch", "branch".
+// (another member: role and access shown), "owner" (contacts only), "ownEmail" (the user, who is
+// the owner, typed another sign-in e-mail: the current password is asked for), "newBranch",
+// "branch".
 Item {
     id: scene
 
@@ -42,7 +44,7 @@ Item {
                 handlers.startInviteMember();
             else if (scene.section === "member")
                 handlers.startEditTeamMemberAt(2);
-            else if (scene.section === "owner")
+            else if (scene.section === "owner" || scene.section === "ownEmail")
                 handlers.startEditTeamMemberAt(0);
             else if (scene.section === "newBranch")
                 handlers.startAddLocation();
@@ -64,6 +66,8 @@ Item {
                 scene.field(dialog, "emailField").text = "sveta(at)velmora.ru";
             } else if (scene.section === "owner") {
                 scene.field(dialog, "phoneField").text = "+7 912 000-11-22";
+            } else if (scene.section === "ownEmail") {
+                scene.field(dialog, "emailField").text = "anna@velmora.ru";
             } else if (scene.section === "newBranch") {
                 scene.field(dialog, "addressField").text = "пр. Мира, 40";
                 scene.field(dialog, "workHoursField").text = "Пн–Сб 10:00–20:00";

@@ -22,6 +22,8 @@ FocusScope {
     // An empty amount passes and counts as 0.
     property bool amountMayBeEmpty: false
     property string errorText
+    // A password: shown as dots, never offered to the input method's memory.
+    property bool concealed: false
 
     readonly property Item input: maxLines > 1 ? multi : single
 
@@ -41,7 +43,8 @@ FocusScope {
     readonly property int _hints: keyboardType === "phone" ? Qt.ImhDialableCharactersOnly
                                 : keyboardType === "number" ? Qt.ImhDigitsOnly
                                 : keyboardType === "decimal" ? Qt.ImhFormattedNumbersOnly
-                                : keyboardType === "email" ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase : Qt.ImhNone
+                                : keyboardType === "email" ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                                : concealed ? Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : Qt.ImhNone
 
     CrmTextField {
         id: single
@@ -56,6 +59,8 @@ FocusScope {
         placeholderText: field.hint
         errorText: field.errorText
         inputMethodHints: field._hints
+        echoMode: field.concealed ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•"
         onSubmitted: field.submitted()
     }
 

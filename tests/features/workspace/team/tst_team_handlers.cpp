@@ -57,6 +57,7 @@ struct Typed {
     bool active = true;
     // Keep the dialog's own initial switch state instead of `active`.
     bool keepSwitch = false;
+    QString currentPassword;
 };
 
 std::optional<json::Value> answer(DialogKind::Kind kind, const json::Object &inputs, const Typed &typed)
@@ -68,7 +69,7 @@ std::optional<json::Value> answer(DialogKind::Kind kind, const json::Object &inp
         TeamMemberDialogState state;
         state.setInputs(DialogHost::wrap(inputs));
         result = state.result(typed.name, typed.email, typed.phone, typed.roleIndex,
-                              typed.keepSwitch ? state.active() : typed.active);
+                              typed.keepSwitch ? state.active() : typed.active, typed.currentPassword);
     } else if (kind == DialogKind::Location) {
         LocationDialogState state;
         state.setInputs(DialogHost::wrap(inputs));
@@ -285,7 +286,7 @@ private slots:
         QTest::newRow("a manager: role and access too")
             << "member" << editMember << int(DialogKind::TeamMember)
             << QByteArray(R"({"member":{"id":"m-2","name":"Игорь","email":"igor@example.ru","phone":null,)"
-                          R"("role":"manager","active":true,"extra":1},"canChangeAccess":true})")
+                          R"("role":"manager","active":true,"extra":1},"canChangeAccess":true,"self":false})")
             << QByteArray("PATCH /api/team/members/m-2")
             << QByteArray(
                    R"({"name":"Игорь Петров","email":"igor@example.ru","phone":"+7 902","role":"technician","active":false})")
@@ -302,11 +303,34 @@ private slots:
             << "owner" << editOwner << int(DialogKind::TeamMember)
             << QByteArray(
                    R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
-                   R"("role":"owner","active":true},"canChangeAccess":false})")
+                   R"("role":"owner","active":true},"canChangeAccess":false,"self":true})")
             << QByteArray("PATCH /api/team/members/m-owner")
             << QByteArray(R"({"name":"Ольга Н.","email":"olga@example.ru","phone":"+7 900"})")
             << QStringLiteral("Сотрудник обновлён")
             << QStringLiteral("Ольга Н.|olga@example.ru · Владелец · активен");
+        // A password typed while the address was new is not sent once the address is back.
+        editOwner.currentPassword = QStringLiteral(" correct horse 1");
+        QTest::newRow("the user's own address set back: no password sent")
+            << "owner" << editOwner << int(DialogKind::TeamMember)
+            << QByteArray(
+                   R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
+                   R"("role":"owner","active":true},"canChangeAccess":false,"self":true})")
+            << QByteArray("PATCH /api/team/members/m-owner")
+            << QByteArray(R"({"name":"Ольга Н.","email":"olga@example.ru","phone":"+7 900"})")
+            << QStringLiteral("Сотрудник обновлён")
+            << QStringLiteral("Ольга Н.|olga@example.ru · Владелец · активен");
+        Typed ownEmail = editOwner;
+        ownEmail.email = QStringLiteral(" Olga.N@example.ru ");
+        QTest::newRow("the user's own new sign-in e-mail: with the password, as typed")
+            << "owner" << ownEmail << int(DialogKind::TeamMember)
+            << QByteArray(
+                   R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
+                   R"("role":"owner","active":true},"canChangeAccess":false,"self":true})")
+            << QByteArray("PATCH /api/team/members/m-owner")
+            << QByteArray(
+                   R"({"name":"Ольга Н.","email":"Olga.N@example.ru","phone":"+7 900","currentPassword":" correct horse 1"})")
+            << QStringLiteral("Сотрудник обновлён")
+            << QStringLiteral("Ольга Н.|Olga.N@example.ru · Владелец · активен");
     }
     void changesSendTheirRecord()
     {
@@ -640,6 +664,46 @@ private slots:
                               state.confirmText()}),
                  texts);
         QCOMPARE(state.active(), active);
+    }
+
+    // Only users moving their own sign-in address are asked for their password; case and outer
+    // spaces do not make another address.
+    void memberDialogAsksForThePassword_data()
+    {
+        QTest::addColumn<bool>("self");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own, unchanged") << true << "olga@example.ru"
+                                        << "" << false << true;
+        QTest::newRow("own, other letters and spaces") << true << " OLGA@example.ru "
+                                                       << "" << false << true;
+        QTest::newRow("own, new, no password") << true << "olga.n@example.ru"
+                                               << "" << true << false;
+        QTest::newRow("own, new, with the password") << true << "olga.n@example.ru"
+                                                     << "x" << true << true;
+        QTest::newRow("someone else's") << false << "olga.n@example.ru"
+                                        << "" << false << true;
+    }
+    void memberDialogAsksForThePassword()
+    {
+        QFETCH(bool, self);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, asked);
+        QFETCH(bool, accepted);
+        TeamMemberDialogState state;
+        const json::Object member = json::parse(R"({"name":"Ольга","email":"olga@example.ru"})").toObject();
+        state.setInputs(DialogHost::wrap(team::memberDialogInputs(member, false, self)));
+        QCOMPARE(state.self(), self);
+        QCOMPARE(state.needsCurrentPassword(email), asked);
+        QCOMPARE(state.currentPasswordError(email, password),
+                 asked && password.isEmpty() ? QStringLiteral("Введите текущий пароль") : QString());
+        const QVariant result = state.result(QStringLiteral("Ольга"), email, QString(), -1, true, password);
+        QCOMPARE(result.isValid(), accepted);
+        if (accepted)
+            QCOMPARE(DialogHost::unwrap(result)->toObject().contains(u"currentPassword"), asked);
     }
 
     // The rules that keep a dialog open: the "@" of an e-mail, two characters of a name.

@@ -234,6 +234,37 @@ TestCase {
         tryCompare(page.controller.notices, "current", "Сотрудник обновлён");
     }
 
+    // Users moving their own sign-in e-mail are asked for their current password, which goes with
+    // the change; setting the address back (in other letters too) takes the question away again.
+    function test_ownEmailAsksForThePassword() {
+        const page = openSection();
+        mouseClick(sectionRows(page)[0]);
+        const dialog = dialogOf(page);
+        const email = field(dialog, "emailField");
+        const password = field(dialog, "currentPasswordField");
+        verify(!password.visible, "the password is asked for before the e-mail changed");
+        tryVerify(() => field(dialog, "nameField").input.activeFocus);
+        keyClick(Qt.Key_Tab);
+        verify(email.input.activeFocus);
+        clearFocused();
+        type("OLGA@example.ru ");
+        verify(!password.visible, "the same address in capitals asks for the password");
+        clearFocused();
+        type("olga.p@example.ru");
+        verify(password.visible, "a new sign-in address does not ask for the password");
+        keyClick(Qt.Key_Return);
+        compare(password.errorText, "Введите текущий пароль");
+        verify(password.input.activeFocus, "the empty password did not take the focus");
+        compare(password.input.echoMode, TextInput.Password);
+        type("correct horse 1");
+        keyClick(Qt.Key_Return);
+        waitClosed(page);
+        tryVerify(() => fixture.changes(page.api).length === 1, 10000);
+        compare(JSON.stringify(lastChange(page).body), JSON.stringify({
+            name: "Olga", email: "olga.p@example.ru", phone: "", currentPassword: "correct horse 1"
+        }));
+    }
+
     // Another member: the role and the access switch, reached by Tab; Space turns access off and
     // the second line says so.
     function test_memberAccessByKeyboard() {

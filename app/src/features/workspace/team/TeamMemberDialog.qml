@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Velmora
 
 // "Сотрудник": the name, e-mail and phone; the role and "Доступ сотрудника" only when the
-// member's access may be changed. Initial values, rules and the changes object come from
+// member's access may be changed; "Текущий пароль *" while users change their own sign-in e-mail. Initial values, rules and the changes object come from
 // TeamMemberDialogState.
 FormDialog {
     id: dialog
@@ -16,7 +16,7 @@ FormDialog {
         if (!validateFields())
             return;
         const changes = memberState.result(nameField.text, emailField.text, phoneField.text,
-                                           roleField.currentIndex, accessField.checked);
+                                           roleField.currentIndex, accessField.checked, passwordField.text);
         if (changes !== undefined)
             dialog.finished(changes);
     }
@@ -37,6 +37,22 @@ FormDialog {
         id: emailField
         objectName: "emailField"
         Layout.fillWidth: true
+    }
+    // Asked for only while users change their own sign-in e-mail: the server wants proof that the
+    // account's owner, not just someone at an unlocked computer, moves it.
+    DialogField {
+        id: passwordField
+        objectName: "currentPasswordField"
+        Layout.fillWidth: true
+        visible: memberState.needsCurrentPassword(emailField.text)
+        label: "Текущий пароль *"
+        hint: "Нужен, чтобы сменить email для входа"
+        concealed: true
+
+        function validate() {
+            errorText = memberState.currentPasswordError(emailField.text, text);
+            return errorText === "";
+        }
     }
     DialogField {
         id: phoneField

@@ -11,6 +11,7 @@ namespace {
 
 const QString memberKey = QStringLiteral("member");
 const QString canChangeAccessKey = QStringLiteral("canChangeAccess");
+const QString selfKey = QStringLiteral("self");
 const QString branchKey = QStringLiteral("branch");
 
 json::Object inputsObject(const QVariant &inputs)
@@ -23,6 +24,11 @@ json::Object inputsObject(const QVariant &inputs)
 QString emailError(const QString &text)
 {
     return text.contains(u'@') ? QString() : invalidEmailMessage;
+}
+
+bool changesSignInEmail(const QString &before, const QString &typed)
+{
+    return typed.trimmed().toLower() != before.trimmed().toLower();
 }
 
 QString textForm(const json::Value &value)
@@ -53,7 +59,7 @@ json::Object locationRecord(const QString &name, const QString &address, const Q
 }
 
 json::Object memberChanges(const QString &name, const QString &email, const QString &phone,
-                           const std::optional<MemberAccess> &access)
+                           const std::optional<MemberAccess> &access, const QString &currentPassword)
 {
     json::ObjectBuilder changes;
     changes.insert(u"name", name.trimmed());
@@ -63,12 +69,14 @@ json::Object memberChanges(const QString &name, const QString &email, const QStr
         changes.insert(u"role", access->role);
         changes.insert(u"active", access->active);
     }
+    if (!currentPassword.isEmpty())
+        changes.insert(u"currentPassword", currentPassword);
     return changes.build();
 }
 
-json::Object memberDialogInputs(const json::Object &member, bool canChangeAccess)
+json::Object memberDialogInputs(const json::Object &member, bool canChangeAccess, bool self)
 {
-    return json::Object{{memberKey, member}, {canChangeAccessKey, canChangeAccess}};
+    return json::Object{{memberKey, member}, {canChangeAccessKey, canChangeAccess}, {selfKey, self}};
 }
 
 json::Object locationDialogInputs(const std::optional<json::Object> &branch)
@@ -109,6 +117,7 @@ void TeamMemberDialogState::setInputs(const QVariant &inputs)
     const json::Value &active = member.get(u"active");
     m_active = active.isBool() && active.toBool();
     m_canChangeAccess = object.get(team::canChangeAccessKey).toBool(false);
+    m_self = object.get(team::selfKey).toBool(false);
     emit inputsChanged();
 }
 
@@ -127,17 +136,30 @@ QString TeamMemberDialogState::roleText() const
     return team::roleLabel(m_role);
 }
 
-QVariant TeamMemberDialogState::result(const QString &name, const QString &email, const QString &phone,
-                                       int roleIndex, bool active) const
+bool TeamMemberDialogState::needsCurrentPassword(const QString &email) const
 {
-    if (!dialogFieldError(name, nameMinimumLength(), false).isEmpty() || !team::emailError(email).isEmpty())
+    return m_self && team::changesSignInEmail(m_email, email);
+}
+
+QString TeamMemberDialogState::currentPasswordError(const QString &email, const QString &password) const
+{
+    return needsCurrentPassword(email) && password.isEmpty() ? team::currentPasswordMissing : QString();
+}
+
+QVariant TeamMemberDialogState::result(const QString &name, const QString &email, const QString &phone,
+                                       int roleIndex, bool active, const QString &currentPassword) const
+{
+    if (!dialogFieldError(name, nameMinimumLength(), false).isEmpty() || !team::emailError(email).isEmpty() ||
+        !currentPasswordError(email, currentPassword).isEmpty())
         return {};
     std::optional<team::MemberAccess> access;
     if (m_canChangeAccess) {
         const QString chosen = team::offeredRoleKey(roleIndex);
         access = team::MemberAccess{chosen.isEmpty() ? m_role : chosen, active};
     }
-    return DialogHost::wrap(json::Value(team::memberChanges(name, email, phone, access)));
+    // Only while it is asked for: a password typed before the e-mail was set back is not sent.
+    const QString password = needsCurrentPassword(email) ? currentPassword : QString();
+    return DialogHost::wrap(json::Value(team::memberChanges(name, email, phone, access, password)));
 }
 
 QString TeamMemberDialogState::accessText(bool active)

@@ -18,8 +18,15 @@ namespace team {
 
 inline const QString invalidEmailMessage = QStringLiteral("Укажите корректный email");
 
+inline const QString currentPasswordMissing = QStringLiteral("Введите текущий пароль");
+
 // "" when the text holds an "@", else "Укажите корректный email".
 QString emailError(const QString &text);
+
+// True when the e-mail the user typed for their own account is another sign-in address than the
+// one they had: the server asks for the current password then. Case and outer spaces do not count,
+// as they do not for signing in.
+bool changesSignInEmail(const QString &before, const QString &typed);
 
 // The text form of a value the dialogs start with: a text as it is, nothing or null as "", any
 // other value as it is written in JSON.
@@ -37,12 +44,14 @@ struct MemberAccess {
     bool active = false;
 };
 
-// {"name", "email", "phone"} trimmed, then "role" and "active" only when access may be changed.
+// {"name", "email", "phone"} trimmed, then "role" and "active" only when access may be changed,
+// then "currentPassword" as typed when one is given.
 json::Object memberChanges(const QString &name, const QString &email, const QString &phone,
-                           const std::optional<MemberAccess> &access);
+                           const std::optional<MemberAccess> &access, const QString &currentPassword = {});
 
-// The inputs of the dialogs, as the handlers send them through the dialog host.
-json::Object memberDialogInputs(const json::Object &member, bool canChangeAccess);
+// The inputs of the dialogs, as the handlers send them through the dialog host. `self`: the member
+// is the signed-in user.
+json::Object memberDialogInputs(const json::Object &member, bool canChangeAccess, bool self = false);
 json::Object locationDialogInputs(const std::optional<json::Object> &branch);
 
 } // namespace team
@@ -77,7 +86,7 @@ public:
 };
 
 // "Сотрудник": the member's name, e-mail and phone; the role and the access switch only when the
-// member's access may be changed.
+// member's access may be changed; the current password when users change their own sign-in e-mail.
 class TeamMemberDialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -87,6 +96,8 @@ class TeamMemberDialogState : public QObject {
     Q_PROPERTY(QString email READ email NOTIFY inputsChanged)
     Q_PROPERTY(QString phone READ phone NOTIFY inputsChanged)
     Q_PROPERTY(bool canChangeAccess READ canChangeAccess NOTIFY inputsChanged)
+    // The member is the signed-in user.
+    Q_PROPERTY(bool self READ self NOTIFY inputsChanged)
     Q_PROPERTY(QStringList roleLabels READ roleLabels CONSTANT)
     // The entry of the member's role in the choice; -1 for a role it does not offer.
     Q_PROPERTY(int roleIndex READ roleIndex NOTIFY inputsChanged)
@@ -104,16 +115,24 @@ public:
     QString email() const { return m_email; }
     QString phone() const { return m_phone; }
     bool canChangeAccess() const { return m_canChangeAccess; }
+    bool self() const { return m_self; }
     static QStringList roleLabels();
     int roleIndex() const;
     QString roleText() const;
     bool active() const { return m_active; }
     static int nameMinimumLength() { return 2; }
 
-    // The changes object, wrapped. A role index outside the choice keeps the member's role as it
-    // was. Undefined when the name or the e-mail fails its rule.
+    // The current password is asked for while the typed e-mail changes the user's own sign-in
+    // address.
+    Q_INVOKABLE bool needsCurrentPassword(const QString &email) const;
+    // "Введите текущий пароль" when it is asked for and empty, else "".
+    Q_INVOKABLE QString currentPasswordError(const QString &email, const QString &password) const;
+
+    // The changes object, wrapped; "currentPassword" only while it is asked for. A role index
+    // outside the choice keeps the member's role as it was. Undefined when the name, the e-mail or
+    // the current password fails its rule.
     Q_INVOKABLE QVariant result(const QString &name, const QString &email, const QString &phone,
-                                int roleIndex, bool active) const;
+                                int roleIndex, bool active, const QString &currentPassword = {}) const;
 
     // "Активен" or "Отключён", the second line of the access switch.
     Q_INVOKABLE static QString accessText(bool active);
@@ -128,6 +147,7 @@ private:
     QString m_phone;
     QString m_role;
     bool m_canChangeAccess = false;
+    bool m_self = false;
     bool m_active = false;
 };
 

@@ -138,9 +138,10 @@ QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
     QPointer<CrmApi> api = page->api();
     const json::Object entry = member.toObject();
     const bool canChangeAccess = team::canChangeAccess(page->team(), entry);
+    const bool self = team::isActor(page->team(), entry);
 
-    const std::optional<json::Value> result =
-        co_await dialogs->open(DialogKind::TeamMember, team::memberDialogInputs(entry, canChangeAccess));
+    const std::optional<json::Value> result = co_await dialogs->open(
+        DialogKind::TeamMember, team::memberDialogInputs(entry, canChangeAccess, self));
     if (!page || !api || !result || !result->isObject())
         co_return;
     json::Object changes = result->toObject();

@@ -112,4 +112,10 @@ bool canChangeAccess(const json::Object &team, const json::Object &member)
     return actorId.isNull() || actorId != member.get(u"id");
 }
 
+bool isActor(const json::Object &team, const json::Object &member)
+{
+    const json::Value &actorId = team.get(u"actor").toObject().get(u"memberId");
+    return actorId.isString() && actorId == member.get(u"id");
+}
+
 } // namespace team

@@ -41,5 +41,7 @@ std::optional<QString> editableId(const json::Value &entry);
 // Whether the member dialog offers the role and the access switch: not for the owner, and not
 // for the signed-in user's own membership (the "memberId" of the team's "actor").
 bool canChangeAccess(const json::Object &team, const json::Object &member);
+// The member is the signed-in user, as the team's "actor" names them.
+bool isActor(const json::Object &team, const json::Object &member);
 
 } // namespace team
