@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +18,30 @@ void *__libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 
-// The benchmarks run on one thread; counting is off while time is measured.
-bool counting = false;
-std::int64_t inUse = 0;
-std::int64_t highest = 0;
+// Counting is off while time is measured. Some benchmarks allocate on several threads (a
+// loopback server, the thread pool): the counts are atomic, which costs nothing measurable while
+// counting is off.
+std::atomic<bool> counting = false;
+std::atomic<std::int64_t> inUse = 0;
+std::atomic<std::int64_t> highest = 0;
 
 // Aligned blocks (the JSON reader's chunks) are counted at the size asked for: glibc serves a
 // large one from a mapping with room for the alignment, most of which is never touched, and its
-// usable size would count that room too. A small table without allocations of its own keeps them.
+// usable size would count that room too. A small table without allocations of its own keeps the
+// blocks aligned to a page or more; any other block is counted at its usable size both ways.
+// Only a page-aligned free looks in the table, under a lock of its own.
+constexpr std::size_t pageAlignment = 4096;
+std::atomic_flag tableLock = ATOMIC_FLAG_INIT;
+
+struct TableLock {
+    TableLock()
+    {
+        while (tableLock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~TableLock() { tableLock.clear(std::memory_order_release); }
+};
+
 struct AlignedBlock {
     void *pointer = nullptr;
     std::size_t size = 0;
@@ -73,14 +90,20 @@ std::size_t forgetAligned(void *pointer)
 
 void count(std::int64_t bytes)
 {
-    inUse += bytes;
-    if (inUse > highest)
-        highest = inUse;
+    const std::int64_t now = inUse.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    std::int64_t peak = highest.load(std::memory_order_relaxed);
+    while (now > peak && !highest.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+bool isCounting()
+{
+    return counting.load(std::memory_order_relaxed);
 }
 
 void add(void *pointer)
 {
-    if (counting && pointer)
+    if (isCounting() && pointer)
         count(std::int64_t(malloc_usable_size(pointer)));
 }
 
@@ -88,8 +111,12 @@ void remove(void *pointer)
 {
     if (!pointer)
         return;
-    const std::size_t aligned = forgetAligned(pointer);
-    if (counting)
+    std::size_t aligned = 0;
+    if (reinterpret_cast<std::uintptr_t>(pointer) % pageAlignment == 0) {
+        const TableLock lock;
+        aligned = forgetAligned(pointer);
+    }
+    if (isCounting())
         count(-std::int64_t(aligned ? aligned : malloc_usable_size(pointer)));
 }
 
@@ -111,12 +138,12 @@ void stop()
 
 std::int64_t current()
 {
-    return inUse;
+    return inUse.load();
 }
 
 std::int64_t peak()
 {
-    return highest;
+    return highest.load();
 }
 
 } // namespace alloccounter
@@ -154,11 +181,18 @@ void *realloc(void *pointer, std::size_t size)
 void *memalign(std::size_t alignment, std::size_t size)
 {
     void *pointer = __libc_memalign(alignment, size);
-    if (pointer) {
-        rememberAligned(pointer, size);
-        if (counting)
-            count(std::int64_t(size));
+    if (!pointer)
+        return pointer;
+    if (alignment < pageAlignment) {
+        add(pointer);
+        return pointer;
     }
+    {
+        const TableLock lock;
+        rememberAligned(pointer, size);
+    }
+    if (isCounting())
+        count(std::int64_t(size));
     return pointer;
 }
 

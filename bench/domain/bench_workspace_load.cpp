@@ -2,9 +2,15 @@
 // the JSON read and the validation. The app's HTTP client beside Qt's QNetworkAccessManager (the
 // client it replaced), over the same bytes from the same server, in one run; and the bare fetch
 // of the bytes through each, to tell the transport from the reading.
+//
+// Then the real workspace screen with 100,000 orders: the longest stall of its event loop while
+// it loads and while it saves (target: under 50 ms each), and its memory after a reload against
+// after the first load (target: within 10%, in heap bytes kept and in resident size).
 
+#include "alloc_counter.h"
 #include "core/api/crm_api.h"
 #include "domain/order.h"
+#include "features/workspace/orders_page_state.h"
 #include "json.h"
 #include "loopback_server.h"
 #include "workspace_generator.h"
@@ -12,13 +18,21 @@
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +49,14 @@ struct Fixture {
         bytes = document.size();
         server.otherwise(
             [document](const loopback::Request &) { return loopback::Response::json(document); });
+        // What the screen asks besides the workspace, and its saves, each accepted under the
+        // next version.
+        server.on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
+        server.on("GET", "/api/team", loopback::Response::json("{}"));
+        auto version = std::make_shared<std::atomic<int>>(1);
+        server.on("PUT", "/api/v1/workspace", [version](const loopback::Request &) {
+            return loopback::Response::json("{\"version\":" + QByteArray::number(++*version) + "}");
+        });
         orders = count;
     }
 };
@@ -128,8 +150,157 @@ void BM_FetchBytes_QNetworkAccessManager(benchmark::State &state)
     setCounters(state);
 }
 
+// The longest gap between the ticks of a 1 ms timer on the thread it was made on.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // The longest gap since start, in milliseconds.
+    double stop()
+    {
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+struct Screen {
+    CrmApi api;
+    OrdersPageState page;
+
+    explicit Screen(const QString &baseUrl)
+        : api(baseUrl)
+    {
+        page.setApi(&api);
+    }
+    void load()
+    {
+        QCoro::waitFor(page.load());
+        if (!page.hasWorkspace())
+            throw std::runtime_error(page.error().toStdString());
+    }
+};
+
+// Until what the screen let go of on the thread pool has gone.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
+// A screen that shows the workspace already and loads it again, or saves it with one order more:
+// the longest the event loop waited between two turns meanwhile.
+void BM_ScreenStall(benchmark::State &state, bool saving)
+{
+    fixture().serve(state.range(0));
+    Screen screen(fixture().server.baseUrl());
+    screen.load();
+    StallMeter meter;
+    double longest = 0;
+    int saved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        json::Object snapshot;
+        if (saving) {
+            const json::Object current = screen.page.workspace()->snapshot();
+            const json::Array list = OrdersPageState::snapshotList(current, u"orders");
+            const json::Object added = list.at(0).toObject().inserted(
+                u"id", json::Value(QStringLiteral("order-bench-%1").arg(++saved)));
+            snapshot = current.inserted(u"orders", list.prepended(added));
+        }
+        settle();
+        state.ResumeTiming();
+        meter.start();
+        if (saving) {
+            if (!QCoro::waitFor(
+                    screen.page.saveSnapshot(*screen.page.workspace(), snapshot, QStringLiteral("ok"))))
+                state.SkipWithError("the save failed");
+        } else {
+            screen.load();
+        }
+        longest = std::max(longest, meter.stop());
+    }
+    state.counters["max_stall_ms"] = longest;
+    state.counters["orders"] = double(screen.page.totalOrders());
+    fixture().server.clearRequests();
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The screen's memory after its first load and after three reloads of the same workspace: the
+// heap bytes kept since before the first load, and the process's resident size.
+void BM_ReloadMemory(benchmark::State &state)
+{
+    fixture().serve(state.range(0));
+    for (auto _ : state) {
+        settle();
+        alloccounter::start();
+        auto screen = std::make_unique<Screen>(fixture().server.baseUrl());
+        screen->load();
+        settle();
+        const double keptFirst = double(alloccounter::current()) / 1e6;
+        const double residentFirst = residentMegabytes();
+        for (int reload = 0; reload < 3; ++reload) {
+            screen->load();
+            settle();
+        }
+        const double keptAfter = double(alloccounter::current()) / 1e6;
+        const double residentAfter = residentMegabytes();
+        screen.reset();
+        settle();
+        alloccounter::stop();
+        state.counters["kept_first_MB"] = keptFirst;
+        state.counters["kept_reloaded_MB"] = keptAfter;
+        state.counters["kept_growth_pct"] = (keptAfter / keptFirst - 1) * 100;
+        state.counters["rss_first_MB"] = residentFirst;
+        state.counters["rss_reloaded_MB"] = residentAfter;
+        state.counters["rss_growth_pct"] = (residentAfter / residentFirst - 1) * 100;
+    }
+    fixture().server.clearRequests();
+}
+
 } // namespace
 
+// First, while the process has not yet held anything larger.
+BENCHMARK(BM_ReloadMemory)->Arg(100000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScreenStall, load, false)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScreenStall, save, true)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWorkspace_HttpClient)
     ->Arg(100000)
     ->Iterations(5)

@@ -1,82 +1,211 @@
-// The orders dashboard with large workspaces: filtering on every keystroke, and the time from the
-// workspace bytes arriving to the dashboard's model being ready.
+// The orders dashboard with large workspaces: a keystroke's filter, the first search after a load
+// beside a later one, and the time from the workspace bytes arriving to the dashboard being
+// ready, split into reading the bytes (the JSON layer and the validation) and what the dashboard
+// does after it (sorting, indexing, counting, the rows and the list model).
 //
-// Target: filtering 100,000 orders takes at most 8 ms (median) for a one- and a five-character
-// query.
+// Targets at 100,000 orders: a keystroke's filter at most 4 ms; the first search after a load
+// at most twice a later one; bytes to a ready dashboard within 150 ms of CPU.
 
+#include "core/api/crm_api.h"
 #include "domain/order.h"
+#include "features/workspace/orders/dashboard_workspace.h"
 #include "features/workspace/orders/orders_display.h"
 #include "features/workspace/orders/orders_filter.h"
 #include "features/workspace/orders/orders_list_model.h"
 #include "features/workspace/orders_page_state.h"
 #include "json.h"
+#include "loopback_server.h"
 #include "workspace_generator.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
-const Workspace &workspaceOf(qsizetype orders)
+Workspace readWorkspace(const QByteArray &bytes)
 {
-    static std::map<qsizetype, Workspace> cache;
+    return Workspace::fromJson(json::parse(bytes).toObject());
+}
+
+const orders::DashboardWorkspace &dashboardOf(qsizetype orders)
+{
+    static std::map<qsizetype, orders::DashboardWorkspace> cache;
     auto found = cache.find(orders);
     if (found == cache.end())
-        found = cache
-                    .emplace(orders, Workspace::fromJson(
-                                         json::parse(testsupport::cachedWorkspaceBytes(orders)).toObject())
-                                         .sortedNewestFirst())
-                    .first;
+        found =
+            cache
+                .emplace(orders,
+                         orders::prepareDashboard(readWorkspace(testsupport::cachedWorkspaceBytes(orders))))
+                .first;
     return found->second;
 }
 
-// One keystroke: the filter over every order with the search index already built, as the screen
-// keeps it between keystrokes.
+// One keystroke: the filter over every order with the search index that came with the load.
 void filterOrders(benchmark::State &state, const QString &query)
 {
-    const QList<Order> &orders = workspaceOf(state.range(0)).orders();
-    const orders::OrderSearchIndex index(orders);
+    const orders::DashboardWorkspace &dashboard = dashboardOf(state.range(0));
+    const QList<Order> &orders = dashboard.workspace.orders();
     orders::OrderFilter filter;
     filter.searchText = query;
     const Instant now = currentInstant();
     qsizetype kept = 0;
     for (auto _ : state) {
-        const auto positions = orders::filteredOrderPositions(orders, index, filter, now);
+        const auto positions = orders::filteredOrderPositions(orders, dashboard.searchIndex, filter, now);
         kept = positions.size();
         benchmark::DoNotOptimize(positions.data());
     }
     state.counters["kept"] = double(kept);
 }
 
-// The first search over a freshly loaded workspace also builds the index.
-void firstSearch(benchmark::State &state)
+// The screen, loading from a server on loopback. Made in main after the application and let go
+// before it: the server runs a thread of its own.
+struct Screen {
+    loopback::Server server;
+    std::unique_ptr<CrmApi> api;
+    std::unique_ptr<OrdersPageState> page;
+    qsizetype orders = 0;
+
+    void serve(qsizetype count)
+    {
+        if (orders == count)
+            return;
+        server.on("GET", "/api/v1/workspace",
+                  loopback::Response::json(testsupport::cachedWorkspaceBytes(count)));
+        server.on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
+        server.on("GET", "/api/team", loopback::Response::json("{}"));
+        api = std::make_unique<CrmApi>(server.baseUrl());
+        page = std::make_unique<OrdersPageState>();
+        page->setApi(api.get());
+        orders = count;
+    }
+    void load()
+    {
+        QCoro::waitFor(page->load());
+        server.clearRequests();
+    }
+};
+Screen *g_screen = nullptr;
+
+// A keystroke in the search field of the real screen: the filter, the metrics and the list
+// model. The first one after a load beside a later one over the same workspace, for the same
+// text.
+void searchKeystroke(benchmark::State &state, bool afterLoad)
 {
-    const QList<Order> &orders = workspaceOf(state.range(0)).orders();
-    orders::OrderFilter filter;
-    filter.searchText = QStringLiteral("иван");
+    Screen &screen = *g_screen;
+    screen.serve(state.range(0));
+    EditableText *search = screen.page->searchController();
+    if (!afterLoad) {
+        search->setText(QString());
+        screen.load();
+    }
     for (auto _ : state) {
-        const orders::OrderSearchIndex index(orders);
-        benchmark::DoNotOptimize(
-            orders::filteredOrderPositions(orders, index, filter, currentInstant()).size());
+        state.PauseTiming();
+        search->setText(QString());
+        if (afterLoad)
+            screen.load();
+        state.ResumeTiming();
+        search->setText(QStringLiteral("и"));
+    }
+    state.counters["kept"] = double(screen.page->ordersModel()->rowCount());
+}
+
+// Bytes to a workspace: the JSON read and the validation.
+void readBytes(benchmark::State &state)
+{
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWorkspace(bytes));
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
+// A read workspace to a dashboard ready for the list model: sorted newest first, indexed for
+// search, counted for the metric cards.
+void prepareDashboard(benchmark::State &state)
+{
+    const Workspace workspace = readWorkspace(testsupport::cachedWorkspaceBytes(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orders::prepareDashboard(workspace));
+}
+
+// The parts of preparing: the sort, the search index, the counts.
+void sortOrders(benchmark::State &state)
+{
+    const Workspace workspace = readWorkspace(testsupport::cachedWorkspaceBytes(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(workspace.sortedNewestFirst());
+}
+
+void buildSearchIndex(benchmark::State &state)
+{
+    const QList<Order> &orders = dashboardOf(state.range(0)).workspace.orders();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orders::OrderSearchIndex(orders));
+}
+
+void countOrders(benchmark::State &state)
+{
+    const QList<Order> &orders = dashboardOf(state.range(0)).workspace.orders();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orders::OrderCounts(orders));
+}
+
+// The rows of a prepared dashboard and how the list model moves to them: from no rows (the
+// first load) or from the same orders read again (a reload, every record compared).
+void planRows(benchmark::State &state, bool reload)
+{
+    const orders::DashboardWorkspace &dashboard = dashboardOf(state.range(0));
+    QList<Order> shown;
+    if (reload)
+        shown = orders::prepareDashboard(readWorkspace(testsupport::cachedWorkspaceBytes(state.range(0))))
+                    .workspace.orders();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orders::planDashboardRows(dashboard, {}, currentInstant(), shown));
+}
+
+// What the UI thread does with a dashboard whose rows were worked out on the thread pool: the
+// list model takes the rows (from none, or from the same orders read again) and the metric
+// cards their counts.
+void showDashboard(benchmark::State &state, bool reload)
+{
+    const orders::DashboardWorkspace &dashboard = dashboardOf(state.range(0));
+    QList<Order> shown;
+    if (reload)
+        shown = orders::prepareDashboard(readWorkspace(testsupport::cachedWorkspaceBytes(state.range(0))))
+                    .workspace.orders();
+    const orders::DashboardRows planned = orders::planDashboardRows(dashboard, {}, currentInstant(), shown);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<OrdersListModel>();
+        if (reload)
+            model->setOrders(shown, currentInstant());
+        state.ResumeTiming();
+        const Instant now = currentInstant();
+        model->applyRows(planned.rows, planned.changes, now);
+        benchmark::DoNotOptimize(dashboard.counts.overdueAt(now));
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
     }
 }
 
-// Bytes in → parsed, validated, sorted newest first, metrics counted and the list model filled:
-// what the screen does between the answer arriving and the dashboard showing it.
+// Bytes in → read, validated, sorted newest first, indexed, counted, and the list model filled:
+// all the screen does between the answer arriving and the dashboard showing it, most of it on
+// the thread pool.
 void bytesToDashboard(benchmark::State &state)
 {
     const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     for (auto _ : state) {
-        Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject()).sortedNewestFirst();
+        const orders::DashboardWorkspace dashboard = orders::prepareDashboard(readWorkspace(bytes));
         const Instant now = currentInstant();
-        orders::OrderFilter filter;
+        const orders::DashboardRows planned = orders::planDashboardRows(dashboard, {}, now, {});
         OrdersListModel model;
-        model.setOrders(orders::filteredOrders(workspace.orders(), filter, now), now);
-        int overdue = 0;
-        for (const Order &order : workspace.orders())
-            overdue += orders::isOverdue(order, now);
-        benchmark::DoNotOptimize(overdue);
+        model.applyRows(planned.rows, planned.changes, now);
+        benchmark::DoNotOptimize(dashboard.counts.overdueAt(now));
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
@@ -93,7 +222,34 @@ BENCHMARK_CAPTURE(filterOrders, five_characters, QStringLiteral("самсу"))
 BENCHMARK_CAPTURE(filterOrders, no_match, QStringLiteral("zzzzz"))
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(firstSearch)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchKeystroke, first_after_load, true)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchKeystroke, later, false)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBytes)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(prepareDashboard)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(sortOrders)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(buildSearchIndex)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(countOrders)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planRows, first_load, false)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planRows, reload, true)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(showDashboard, first_load, false)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(showDashboard, reload, true)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(bytesToDashboard)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    auto screen = std::make_unique<Screen>();
+    g_screen = screen.get();
+    benchmark::RunSpecifiedBenchmarks();
+    g_screen = nullptr;
+    screen.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,11 +2,15 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -226,20 +230,46 @@ QCoro::Task<> CrmApi::requestPasswordReset(QString email)
     ensureSuccess(response, QStringLiteral("Не удалось отправить письмо для восстановления"));
 }
 
+namespace {
+
+struct ReadWorkspace {
+    std::optional<Workspace> workspace;
+    std::exception_ptr failure;
+};
+
+// The body of a workspace answer read as JSON and validated: a reader's error as it is, a
+// document that is not a workspace as the malformed-response error. Runs on the thread pool, on
+// a body no one else reads meanwhile; what it builds crosses back whole.
+ReadWorkspace readWorkspace(const Response &response)
+{
+    try {
+        const json::Value decoded = parseBody(response);
+        if (!decoded.isObject())
+            throw ApiException::malformedResponse();
+        try {
+            return {Workspace::fromJson(decoded.toObject()), {}};
+        } catch (const FormatError &) {
+            throw ApiException::malformedResponse();
+        }
+    } catch (...) {
+        return {std::nullopt, std::current_exception()};
+    }
+}
+
+} // namespace
+
 QCoro::Task<Workspace> CrmApi::loadWorkspace()
 {
-    const Response response =
+    Response response =
         co_await send(m_http, "GET", uri(QStringLiteral("/api/v1/workspace")), headers(), std::nullopt);
     ensureSuccess(response, QStringLiteral("Не удалось загрузить заказы"));
-    // A body that is not JSON at all is the reader's error, left as it is.
-    const json::Value decoded = parseBody(response);
-    if (!decoded.isObject())
-        throw ApiException::malformedResponse();
-    try {
-        co_return Workspace::fromJson(decoded.toObject());
-    } catch (const FormatError &) {
-        throw ApiException::malformedResponse();
-    }
+    // A workspace of many thousand orders takes long to read: read on the thread pool, so that
+    // the window keeps drawing meanwhile. Nothing of this object is touched there, and the body
+    // goes with the work, to be freed there too.
+    ReadWorkspace read = co_await QtConcurrent::run(readWorkspace, std::move(response));
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    co_return std::move(*read.workspace);
 }
 
 QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
@@ -248,7 +278,12 @@ QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
     // A workspace of many thousand orders takes long to write: written on the thread pool, so
     // that the window keeps drawing meanwhile.
     QPointer<CrmApi> self = this;
-    const QByteArray bytes = co_await QtConcurrent::run(bodyOf, body);
+    QByteArray bytes = co_await QtConcurrent::run(bodyOf, body);
+    // Freeing a written workspace takes a while too: this reference goes to the thread pool once
+    // the request is done, and is the last one by then.
+    const auto freeElsewhere = qScopeGuard([&bytes] {
+        QThreadPool::globalInstance()->start([written = std::exchange(bytes, QByteArray())] {});
+    });
     if (!self)
         throw NetworkError(QNetworkReply::OperationCanceledError, canceledText());
     const Response response =

@@ -6,7 +6,12 @@
 
 #include <QCoroFuture>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QtConcurrent>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <exception>
 #include <utility>
@@ -30,6 +35,15 @@ orders::QuickFilter toDomain(OrdersPageState::QuickFilter filter)
 OrdersPageState::OrdersPageState(QObject *parent)
     : QObject(parent)
 {
+#if defined(__GLIBC__)
+    // A workspace's large blocks (the answer's body, the reader's chunks, the search index, the
+    // lists of orders) get mappings of their own that go back to the system as soon as they are
+    // freed. Without this the allocator raises the limit after the first large free and keeps
+    // such blocks in its heap, and every reload grows the process by a workspace; trimming the
+    // heap afterwards instead holds the allocator's lock long enough to stall the window.
+    static const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    Q_UNUSED(largeBlocksMapped);
+#endif
     // The search reacts to every keystroke.
     connect(&m_searchController, &EditableText::textChanged, this, &OrdersPageState::refreshOrders);
     connect(this, &OrdersPageState::statusFilterChanged, this, &OrdersPageState::refreshOrders);
@@ -118,26 +132,23 @@ void OrdersPageState::setQuickFilter(QuickFilter filter)
     emit quickFilterChanged();
 }
 
-QList<Order> OrdersPageState::filteredOrders() const
+orders::OrderFilter OrdersPageState::currentFilter() const
 {
-    if (!m_workspace)
-        return {};
     orders::OrderFilter filter;
     filter.searchText = searchText();
     if (!m_statusFilter.isEmpty())
         filter.status = m_statusFilter;
     filter.quick = toDomain(m_quickFilter);
+    return filter;
+}
+
+QList<Order> OrdersPageState::filteredOrders() const
+{
+    if (!m_workspace)
+        return {};
     const QList<Order> &all = m_workspace->orders();
-    if (!searchText().trimmed().isEmpty() && !m_searchIndex)
-        m_searchIndex.emplace(all);
-    static const orders::OrderSearchIndex noIndex;
-    const auto positions = orders::filteredOrderPositions(all, m_searchIndex ? *m_searchIndex : noIndex,
-                                                          filter, currentInstant());
-    QList<Order> kept;
-    kept.reserve(positions.size());
-    for (const qsizetype position : positions)
-        kept.append(all[position]);
-    return kept;
+    return orders::ordersAt(
+        all, orders::filteredOrderPositions(all, m_searchIndex, currentFilter(), currentInstant()));
 }
 
 void OrdersPageState::refreshOrders()
@@ -159,28 +170,77 @@ void OrdersPageState::refreshMetrics(Instant now)
 {
     Metrics metrics;
     if (m_workspace) {
-        for (const Order &order : m_workspace->orders()) {
-            if (orders::isActiveStatus(order.status()))
-                ++metrics.active;
-            if (orders::isOverdue(order, now))
-                ++metrics.overdue;
-            if (order.status() == u"ready")
-                ++metrics.ready;
-            if (!orders::isPaid(order))
-                ++metrics.unpaid;
-        }
+        metrics.active = m_counts.active();
+        metrics.overdue = m_counts.overdueAt(now);
+        metrics.ready = m_counts.ready();
+        metrics.unpaid = m_counts.unpaid();
     }
     m_metrics = metrics;
     emit metricsChanged();
 }
 
-void OrdersPageState::adopt(Workspace workspace)
+namespace {
+
+// What a new workspace replaced. A workspace of 100,000 orders takes longer than a frame to
+// free, so it goes on the thread pool, and the memory it held goes back to the system there:
+// the allocator would otherwise keep it, and every reload would grow the process.
+struct Replaced {
+    std::optional<Workspace> workspace;
+    orders::OrderSearchIndex searchIndex;
+    orders::OrderCounts counts;
+    QList<Order> rows;
+};
+
+void letGo(Replaced replaced)
 {
-    m_workspace = std::move(workspace);
-    m_searchIndex.reset();
+    if (!replaced.workspace)
+        return;
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable {
+        // The last references are normally these: the model and the page hold the new ones.
+        replaced = Replaced();
+    });
+}
+
+} // namespace
+
+void OrdersPageState::adopt(orders::DashboardWorkspace dashboard, const orders::DashboardRows *planned)
+{
+    Replaced replaced{std::move(m_workspace), std::move(m_searchIndex), std::move(m_counts), {}};
+    m_workspace = std::move(dashboard.workspace);
+    m_searchIndex = std::move(dashboard.searchIndex);
+    m_counts = std::move(dashboard.counts);
+    const Instant now = currentInstant();
+    refreshMetrics(now);
     // Row by row, so that a user deep in the list keeps their place and their focused row.
-    refreshRows(true);
+    if (planned)
+        replaced.rows = m_orders.applyRows(planned->rows, planned->changes, now);
+    else
+        m_orders.setOrders(filteredOrders(), now);
     emit workspaceChanged();
+    letGo(std::move(replaced));
+}
+
+QCoro::Task<bool> OrdersPageState::present(orders::DashboardWorkspace dashboard,
+                                           quint64 OrdersPageState::*unchanged, quint64 expected)
+{
+    QPointer<OrdersPageState> self = this;
+    // The rows are worked out for the rows shown and the filter set when the work starts; a
+    // keystroke or another workspace meanwhile makes that out of date, and it is done again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const orders::OrderFilter filter = currentFilter();
+        const QList<Order> shown = m_orders.orders();
+        const orders::DashboardRows planned =
+            co_await QtConcurrent::run(orders::planDashboardRows, dashboard, filter, currentInstant(), shown);
+        if (!self || this->*unchanged != expected)
+            co_return false;
+        if (m_orders.orders().isSharedWith(shown) && currentFilter() == filter) {
+            adopt(std::move(dashboard), &planned);
+            co_return true;
+        }
+    }
+    // Still changing under it: a reset, worked out here, ends it.
+    adopt(std::move(dashboard), nullptr);
+    co_return true;
 }
 
 void OrdersPageState::setLoading(bool loading)
@@ -221,11 +281,14 @@ QCoro::Task<> OrdersPageState::load()
             self->setLoading(false);
     });
     setError(std::nullopt);
-    const quint64 savesBefore = m_savesAdopted;
+    const quint64 savesBefore = m_savesConfirmed;
     try {
         Workspace workspace = co_await api->loadWorkspace();
         if (!self || !api)
             co_return;
+        // Sorted, indexed and counted on the thread pool while the side lists load.
+        QFuture<orders::DashboardWorkspace> prepared =
+            QtConcurrent::run(orders::prepareDashboard, std::move(workspace));
         // Both requests are in flight together; a failure of either, whatever it is, is an
         // empty answer.
         auto appointmentsTask = [](QPointer<CrmApi> api) -> QCoro::Task<QList<json::Object>> {
@@ -246,6 +309,7 @@ QCoro::Task<> OrdersPageState::load()
         }(api);
         QList<json::Object> appointments = co_await std::move(appointmentsTask);
         json::Object team = co_await std::move(teamTask);
+        orders::DashboardWorkspace dashboard = co_await prepared;
         if (!self)
             co_return;
         m_appointments = std::move(appointments);
@@ -254,8 +318,10 @@ QCoro::Task<> OrdersPageState::load()
         // Last to finish wins, except over a save confirmed meanwhile: the server may have read
         // the workspace before that save landed, and putting it back would undo the save on
         // screen and make the next save conflict.
-        if (m_savesAdopted == savesBefore)
-            adopt(workspace.sortedNewestFirst());
+        if (m_savesConfirmed != savesBefore)
+            co_return;
+        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, savesBefore) && self)
+            ++m_loadsShown;
     } catch (const ApiException &error) {
         if (!self)
             co_return;
@@ -277,17 +343,18 @@ QCoro::Task<> OrdersPageState::load()
 namespace {
 
 struct SnapshotCheck {
-    std::optional<Workspace> workspace;
+    std::optional<orders::DashboardWorkspace> dashboard;
     QString error;
 };
 
 // What the reader refuses would make the workspace unreadable on every machine: it is never
-// sent. The workspace read here is the one the screen adopts when the save is accepted.
+// sent. The workspace read here is the one the screen adopts when the save is accepted, made
+// ready for the dashboard while the snapshot travels.
 SnapshotCheck checkSnapshot(json::Object snapshot, qint64 version, bool readOnly)
 {
     try {
         const json::Object document{{u"snapshot", snapshot}, {u"version", version}, {u"readOnly", readOnly}};
-        return {Workspace::fromJson(document).sortedNewestFirst(), {}};
+        return {orders::prepareDashboard(Workspace::fromJson(document)), {}};
     } catch (const std::exception &error) {
         return {std::nullopt, textOf(error)};
     }
@@ -306,23 +373,28 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
     // Saving from here on: the check runs on the thread pool, and no second save may start
     // meanwhile.
     setSaving(true);
-    const SnapshotCheck check = co_await QtConcurrent::run(checkSnapshot, snapshot, version, readOnly);
+    SnapshotCheck check = co_await QtConcurrent::run(checkSnapshot, snapshot, version, readOnly);
     if (!self)
         co_return false;
-    if (!check.workspace) {
+    if (!check.dashboard) {
         showActionMessage(check.error);
         setSaving(false);
         co_return false;
     }
-    const std::optional<Workspace> &checked = check.workspace;
     bool adopted = false;
     try {
         const qint64 newVersion = co_await api->saveWorkspace(snapshot, version);
         // The server answers only the version: the screen keeps the snapshot it sent.
         if (!self)
             co_return false;
-        adopt(checked->withVersion(newVersion));
-        ++m_savesAdopted;
+        // Confirmed: a load that began before now may hold what this save replaced.
+        ++m_savesConfirmed;
+        orders::DashboardWorkspace dashboard = std::move(*check.dashboard);
+        dashboard.workspace = dashboard.workspace.withVersion(newVersion);
+        // A load begun after the confirmation that is shown first is newer still, and stays.
+        co_await present(std::move(dashboard), &OrdersPageState::m_loadsShown, m_loadsShown);
+        if (!self)
+            co_return false;
         showActionMessage(successMessage);
         adopted = true;
     } catch (const ApiException &error) {

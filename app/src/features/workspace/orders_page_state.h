@@ -3,6 +3,7 @@
 #include "core/api/crm_api.h"
 #include "dialog_host.h"
 #include "domain/order.h"
+#include "features/workspace/orders/dashboard_workspace.h"
 #include "features/workspace/orders/orders_filter.h"
 #include "features/workspace/orders/orders_list_model.h"
 #include "json.h"
@@ -109,13 +110,16 @@ public:
     // Reloads everything: the workspace, then the booking requests and the team together. A load
     // that began before a save was confirmed keeps its booking requests and team but drops its
     // workspace when it answers after that save: it may hold the version the save replaced.
+    // Reading, sorting and indexing the workspace run on the thread pool; only showing it runs
+    // here, so the window keeps drawing while a large workspace loads.
     QCoro::Task<> load();
     // Writes a complete new snapshot and adopts it. `base` is the workspace the caller built the
     // snapshot from: its version goes with the save, so a snapshot built before a reload that
     // brought someone else's change is refused by the server instead of erasing that change. The
     // snapshot is read back as a workspace before anything is sent; one the reader refuses is
     // never sent. True when the server accepted it and the screen adopted it; the notice is
-    // shown here either way.
+    // shown here either way. The check, the writing and the preparing of the saved workspace
+    // for the dashboard run on the thread pool.
     QCoro::Task<bool> saveSnapshot(Workspace base, json::Object snapshot, QString successMessage);
     QCoro::Task<> signOut();
     void showActionMessage(const QString &text);
@@ -165,7 +169,15 @@ private:
     void setLoading(bool loading);
     void setSaving(bool saving);
     void setError(std::optional<QString> error);
-    void adopt(Workspace workspace);
+    orders::OrderFilter currentFilter() const;
+    // Shows a prepared workspace once the thread pool has worked out how the rows move to it,
+    // unless the counter `unchanged` points at has moved from `expected` meanwhile. False when
+    // it was not shown (or the screen has gone).
+    QCoro::Task<bool> present(orders::DashboardWorkspace dashboard, quint64 OrdersPageState::*unchanged,
+                              quint64 expected);
+    // Replaces the workspace; `planned` are its rows worked out for the model's current rows and
+    // filter, or null for a reset. What it replaces is let go of on the thread pool.
+    void adopt(orders::DashboardWorkspace dashboard, const orders::DashboardRows *planned);
     void refreshMetrics(Instant now);
     // Filters the orders again; a new workspace changes rows in place, anything else resets.
     void refreshOrders();
@@ -185,14 +197,18 @@ private:
     // Loads in flight: the spinner stays until the last of them ends, however it ends.
     int m_loadsRunning = 0;
     bool m_saving = false;
-    // Counts the saves the screen adopted; a load compares it with the count when it began.
-    quint64 m_savesAdopted = 0;
+    // Counts the saves the server confirmed; a load compares it with the count when it began.
+    quint64 m_savesConfirmed = 0;
+    // Counts the loads the screen showed; a confirmed save whose workspace is still being
+    // prepared compares it with the count at its confirmation: a load begun after it is newer.
+    quint64 m_loadsShown = 0;
     QList<json::Object> m_appointments;
     json::Object m_team;
 
     Metrics m_metrics;
-    // Built on the first search over the current workspace, dropped with it.
-    mutable std::optional<orders::OrderSearchIndex> m_searchIndex;
+    // Built with the current workspace, away from the UI thread.
+    orders::OrderSearchIndex m_searchIndex;
+    orders::OrderCounts m_counts;
     EditableText m_searchController;
     OrdersListModel m_orders;
     NoticeQueue m_notices;

@@ -215,6 +215,78 @@ private slots:
         filter.quick = static_cast<orders::QuickFilter>(quick);
         QCOMPARE(numbersOf(orders::filteredOrders(all, filter, at(u"2025-03-05T12:00:00Z"))), numbers);
     }
+
+    // The search index keeps the text one byte per character where it can: whatever a text or a
+    // query holds, it finds what searching the lower-cased text itself would.
+    void searchMatchesTheLowerCasedText_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::newRow("ё") << "ё" << QList<qint64>{1};
+        QTest::newRow("upper-case Ё") << "ЁЛКИН" << QList<qint64>{1};
+        QTest::newRow("one Latin letter") << "i" << QList<qint64>{1, 2, 3};
+        QTest::newRow("İ lower-cases to i and a dot") << "i\u0307nci" << QList<qint64>{2};
+        QTest::newRow("without the dot") << "inci" << QList<qint64>{};
+        QTest::newRow("the Kelvin sign lower-cases to k") << "kelvin" << QList<qint64>{3};
+        QTest::newRow("№ and a digit") << "№5" << QList<qint64>{2};
+        QTest::newRow("guillemets") << "«разбит»" << QList<qint64>{2};
+        QTest::newRow("a Latin-1 letter") << "ÑANDÚ" << QList<qint64>{2};
+        QTest::newRow("outside the basic plane") << "📱" << QList<qint64>{2};
+        QTest::newRow("one text's end and the next one's start") << "аб2" << QList<qint64>{};
+        QTest::newRow("one text's end") << "аб" << QList<qint64>{1};
+        QTest::newRow("the next one's start") << "2 i" << QList<qint64>{2};
+        QTest::newRow("a longer query") << "samsung a50" << QList<qint64>{3};
+        QTest::newRow("at the very end") << "zebra" << QList<qint64>{999};
+        QTest::newRow("a long query found nowhere") << "samsung a50 и ещё что-то" << QList<qint64>{};
+    }
+    void searchMatchesTheLowerCasedText()
+    {
+        QFETCH(QString, search);
+        QFETCH(QList<qint64>, numbers);
+        QList<Order> all;
+        OrderFields a;
+        a.number = 1;
+        a.clientName = QStringLiteral("Ёлкин Пётр");
+        a.device = QStringLiteral("iPhone");
+        a.malfunction = QStringLiteral("аб");
+        all << makeOrder(a);
+        OrderFields b;
+        b.number = 2;
+        b.clientName = QStringLiteral("İnci");
+        b.device = QStringLiteral("Ñandú 📱");
+        b.malfunction = QStringLiteral("Экран «разбит» №5 — срочно");
+        all << makeOrder(b);
+        OrderFields c;
+        c.number = 3;
+        c.clientName = QStringLiteral("\u212Aelvin");
+        c.device = QStringLiteral("Samsung A50");
+        all << makeOrder(c);
+        // Many orders, so that the text is searched in blocks as well as at its tail.
+        for (qint64 number = 10; number < 400; ++number) {
+            OrderFields filler;
+            filler.number = number;
+            filler.device = QStringLiteral("Xerox");
+            all << makeOrder(filler);
+        }
+        OrderFields last;
+        last.number = 999;
+        last.device = QStringLiteral("Xerox");
+        last.malfunction = QStringLiteral("Zebra");
+        all << makeOrder(last);
+
+        orders::OrderFilter filter;
+        filter.searchText = search;
+        QList<qint64> plain;
+        const QString query = search.trimmed().toLower();
+        for (const Order &order : all) {
+            if (orders::searchTextOf(order).toLower().contains(query))
+                plain << order.number();
+        }
+        const QList<qint64> found =
+            numbersOf(orders::filteredOrders(all, filter, at(u"2025-03-05T12:00:00Z")));
+        QCOMPARE(found, numbers);
+        QCOMPARE(found, plain);
+    }
 };
 
 QTEST_MAIN(TestOrdersDisplay)

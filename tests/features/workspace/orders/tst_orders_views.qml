@@ -523,4 +523,50 @@ TestCase {
         tryVerify(() => !page.controller.loading, 30000);
         tryVerify(() => !bar.visible);
     }
+
+    Timer {
+        id: ticker
+        property int ticks: 0
+        interval: 10
+        repeat: true
+        onTriggered: ++ticks
+    }
+
+    // While a workspace of 100,000 orders is read, sorted and indexed, the window goes on: its
+    // timers keep ticking and its frames keep coming until the orders are on screen. Counted from
+    // the moment the answer is let go, so the server's making of the document does not count.
+    function test_windowKeepsPaintingWhileALargeWorkspaceLoads() {
+        const api = fixture.serve(100000, false);
+        fixture.holdLoads(api);
+        const page = createTemporaryObject(pageComponent, testCase, {
+            api: api,
+            userName: "Анна",
+            userEmail: "anna@example.ru",
+            width: 1400,
+            height: 900
+        });
+        waitForRendering(page);
+        verify(page.controller.loading);
+        let frames = 0;
+        let ticksWhenShown = -1;
+        let framesWhenShown = -1;
+        const countFrame = () => ++frames;
+        const noteShown = () => {
+            if (page.controller.hasWorkspace && ticksWhenShown < 0) {
+                ticksWhenShown = ticker.ticks;
+                framesWhenShown = frames;
+            }
+        };
+        testCase.Window.window.frameSwapped.connect(countFrame);
+        page.controller.workspaceChanged.connect(noteShown);
+        ticker.ticks = 0;
+        ticker.start();
+        fixture.releaseLoads(api);
+        tryVerify(() => page.controller.hasWorkspace && !page.controller.loading, 120000);
+        ticker.stop();
+        testCase.Window.window.frameSwapped.disconnect(countFrame);
+        compare(page.controller.totalOrders, 100000);
+        verify(ticksWhenShown >= 30, "the timer ticked " + ticksWhenShown + " times while the orders loaded");
+        verify(framesWhenShown >= 30, framesWhenShown + " frames while the orders loaded");
+    }
 }

@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
     src/features/workspace/orders/orders_display.h src/features/workspace/orders/orders_display.cpp
     src/features/workspace/orders/orders_filter.h src/features/workspace/orders/orders_filter.cpp
     src/features/workspace/orders/orders_list_model.h src/features/workspace/orders/orders_list_model.cpp
+    src/features/workspace/orders/dashboard_workspace.h src/features/workspace/orders/dashboard_workspace.cpp
     src/features/workspace/orders/order_handlers.h src/features/workspace/orders/order_handlers.cpp
     src/features/workspace/orders/new_order_dialog_state.h src/features/workspace/orders/new_order_dialog_state.cpp
     src/features/workspace/orders/order_editor_dialog_state.h

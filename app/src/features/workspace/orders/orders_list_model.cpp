@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 int OrdersListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_orders.size());
@@ -86,82 +88,139 @@ void OrdersListModel::setOrders(QList<Order> orders, Instant now)
         emit countChanged();
 }
 
-void OrdersListModel::updateOrders(QList<Order> orders, Instant now)
+namespace {
+
+// Whether a row shows the same for both: every role reads one of these. A record that differs
+// only in what no row shows (its items, attachments, unknown keys) needs no repaint.
+bool sameOnScreen(const Order &a, const Order &b)
 {
+    if (a.raw().isSharedWith(b.raw()))
+        return true;
+    return a.number() == b.number() && a.createdAt() == b.createdAt() && a.deadlineAt() == b.deadlineAt() &&
+           a.agreedAmountKopecks() == b.agreedAmountKopecks() && a.paidKopecks() == b.paidKopecks() &&
+           a.status() == b.status() && a.clientName() == b.clientName() &&
+           a.clientPhone() == b.clientPhone() && a.device() == b.device() &&
+           a.malfunction() == b.malfunction() && a.technician() == b.technician();
+}
+
+} // namespace
+
+OrdersListModel::RowChanges OrdersListModel::planRows(const QList<Order> &before, const QList<Order> &after)
+{
+    RowChanges changes;
+    // Nothing to match: every row comes, or every row goes.
+    if (before.isEmpty() || after.isEmpty()) {
+        if (!after.isEmpty())
+            changes.inserted.push_back({0, after.size() - 1});
+        if (!before.isEmpty())
+            changes.removed.push_back({0, before.size() - 1});
+        return changes;
+    }
     QHash<QStringView, qsizetype> incoming;
-    incoming.reserve(orders.size());
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        if (incoming.contains(orders[i].id()))
-            return setOrders(std::move(orders), now);
-        incoming.insert(orders[i].id(), i);
+    incoming.reserve(after.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (incoming.contains(after[i].id())) {
+            changes.reset = true;
+            return changes;
+        }
+        incoming.insert(after[i].id(), i);
     }
     QSet<QStringView> present;
-    present.reserve(m_orders.size());
-    for (const Order &order : std::as_const(m_orders)) {
-        if (present.contains(order.id()))
-            return setOrders(std::move(orders), now);
+    present.reserve(before.size());
+    for (const Order &order : before) {
+        if (present.contains(order.id())) {
+            changes.reset = true;
+            return changes;
+        }
         present.insert(order.id());
     }
     // The orders both lists hold must keep their relative order, or rows would have to move.
+    // Each kept order is compared with its new value on the way.
     qsizetype lastPosition = -1;
-    for (const Order &order : std::as_const(m_orders)) {
+    std::vector<bool> changed(std::size_t(after.size()), false);
+    for (const Order &order : before) {
         const auto found = incoming.constFind(order.id());
         if (found == incoming.constEnd())
             continue;
-        if (found.value() < lastPosition)
-            return setOrders(std::move(orders), now);
+        if (found.value() < lastPosition) {
+            changes.reset = true;
+            return changes;
+        }
         lastPosition = found.value();
+        changed[std::size_t(lastPosition)] = !sameOnScreen(order, after[lastPosition]);
     }
-    // Taken now: the old orders' texts go away as their rows are replaced.
-    std::vector<bool> known(std::size_t(orders.size()));
-    for (qsizetype i = 0; i < orders.size(); ++i)
-        known[std::size_t(i)] = present.contains(orders[i].id());
-    present.clear();
-
-    const qsizetype oldCount = m_orders.size();
     // Removals, from the back, in runs.
-    for (qsizetype row = m_orders.size() - 1; row >= 0;) {
-        if (incoming.contains(m_orders[row].id())) {
+    for (qsizetype row = before.size() - 1; row >= 0;) {
+        if (incoming.contains(before[row].id())) {
             --row;
             continue;
         }
         qsizetype first = row;
-        while (first > 0 && !incoming.contains(m_orders[first - 1].id()))
+        while (first > 0 && !incoming.contains(before[first - 1].id()))
             --first;
-        beginRemoveRows({}, int(first), int(row));
-        m_orders.remove(first, row - first + 1);
-        endRemoveRows();
+        changes.removed.push_back({first, row});
         row = first - 1;
     }
-    // Insertions in runs, and the kept orders replaced by their new values.
-    qsizetype row = 0;
-    for (qsizetype i = 0; i < orders.size();) {
-        if (row < m_orders.size() && m_orders[row].id() == orders[i].id()) {
-            const json::Object &before = m_orders[row].raw();
-            const json::Object &after = orders[i].raw();
-            const bool changed = !before.isSharedWith(after) && before != after;
-            m_orders[row] = orders[i];
-            if (changed)
-                emit dataChanged(index(int(row)), index(int(row)));
-            ++row;
-            ++i;
-            continue;
+    // Insertions and changes, in runs.
+    for (qsizetype i = 0; i < after.size();) {
+        const bool known = present.contains(after[i].id());
+        qsizetype end = i + 1;
+        if (known) {
+            if (changed[std::size_t(i)]) {
+                while (end < after.size() && changed[std::size_t(end)])
+                    ++end;
+                changes.changed.push_back({i, end - 1});
+            }
+        } else {
+            while (end < after.size() && !present.contains(after[end].id()))
+                ++end;
+            changes.inserted.push_back({i, end - 1});
         }
-        qsizetype end = i;
-        while (end < orders.size() && !known[std::size_t(end)])
-            ++end;
-        if (end == i) // cannot happen with the order checked above; never loop on it
-            return setOrders(std::move(orders), now);
-        beginInsertRows({}, int(row), int(row + (end - i) - 1));
-        for (qsizetype k = i; k < end; ++k)
-            m_orders.insert(row + (k - i), orders[k]);
-        endInsertRows();
-        row += end - i;
         i = end;
     }
+    return changes;
+}
+
+void OrdersListModel::updateOrders(QList<Order> orders, Instant now)
+{
+    const RowChanges changes = planRows(m_orders, orders);
+    applyRows(std::move(orders), changes, now);
+}
+
+QList<Order> OrdersListModel::applyRows(QList<Order> orders, const RowChanges &changes, Instant now)
+{
+    QList<Order> replaced = m_orders;
+    if (changes.reset) {
+        setOrders(std::move(orders), now);
+        return replaced;
+    }
+    const qsizetype oldCount = m_orders.size();
+    for (const RowChanges::Run &run : changes.removed) {
+        beginRemoveRows({}, int(run.first), int(run.last));
+        m_orders.remove(run.first, run.last - run.first + 1);
+        endRemoveRows();
+    }
+    // Every earlier new row is in place when a run is inserted, so its position is its row.
+    for (const RowChanges::Run &run : changes.inserted) {
+        const qsizetype count = run.last - run.first + 1;
+        beginInsertRows({}, int(run.first), int(run.last));
+        if (m_orders.isEmpty()) {
+            m_orders = orders.mid(run.first, count);
+        } else {
+            m_orders.insert(run.first, count, Order());
+            std::copy(orders.cbegin() + run.first, orders.cbegin() + run.last + 1,
+                      m_orders.begin() + run.first);
+        }
+        endInsertRows();
+    }
+    // The same ids in the same order now: the kept rows take their new values at once.
+    m_orders = std::move(orders);
+    for (const RowChanges::Run &run : changes.changed)
+        emit dataChanged(index(int(run.first)), index(int(run.last)));
     setNow(now);
     if (m_orders.size() != oldCount)
         emit countChanged();
+    return replaced;
 }
 
 void OrdersListModel::setNow(Instant now)
