@@ -44,6 +44,20 @@ const QSet<QString> &commonPasswords()
     return passwords;
 }
 
+// Checks the password against the stored hash (no hash: an unknown account, which takes as long)
+// and counts the attempt; `refusal` is thrown for a wrong one.
+void settle(AttemptLimiter::Attempt &attempt, const QString &hash, const QString &password,
+            const ApiError &refusal)
+{
+    const bool matches =
+        hash.isEmpty() ? (spendVerificationTime(password), false) : verifyPassword(hash, password);
+    if (!matches) {
+        attempt.failed();
+        throw refusal;
+    }
+    attempt.succeeded();
+}
+
 } // namespace
 
 bool Actor::readOnly() const
@@ -125,13 +139,7 @@ Session Accounts::signIn(const QString &rawEmail, const QString &password, bool 
             active = row.integer(7) != 0;
         }
     }
-    const bool matches =
-        hash.isEmpty() ? (spendVerificationTime(password), false) : verifyPassword(hash, password);
-    if (!matches) {
-        attempt->failed();
-        throw ApiError(401, wrongCredentials);
-    }
-    attempt->succeeded();
+    settle(*attempt, hash, password, ApiError(401, wrongCredentials));
     if (!active)
         throw ApiError(403, accessDisabled);
 
@@ -158,13 +166,7 @@ void Accounts::confirmPassword(const Actor &actor, const QString &password)
         if (row.next())
             hash = row.text(0);
     }
-    const bool matches =
-        hash.isEmpty() ? (spendVerificationTime(password), false) : verifyPassword(hash, password);
-    if (!matches) {
-        attempt->failed();
-        throw ApiError(403, currentPasswordWrong);
-    }
-    attempt->succeeded();
+    settle(*attempt, hash, password, ApiError(403, currentPasswordWrong));
 }
 
 Session Accounts::openSession(Connection &connection, const Actor &actor, bool rememberMe)

@@ -69,6 +69,18 @@ class TestE2eTeam : public QObject {
         return ready ? field->property("input").value<QQuickItem *>() : nullptr;
     }
 
+    // Signs the owner `email` up on `server` and opens the team section with the owner's row.
+    void openTeam(const ServerProcess &server, e2e::SignedInRoot &root, const QString &email,
+                  const QString &password)
+    {
+        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 2);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        window = root.window.data();
+        controller = root.controller;
+        controller->setSection(QStringLiteral("Команда и филиалы"));
+        QTRY_VERIFY(rows().size() == 1);
+    }
+
 private slots:
     void inviteEditReload()
     {
@@ -77,13 +89,10 @@ private slots:
         const QString email = QStringLiteral("team@e2e.example");
         const QString password = QStringLiteral("correct horse 4");
         e2e::SignedInRoot root;
-        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 2);
-        QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        window = root.window.data();
-        controller = root.controller;
-        controller->setSection(QStringLiteral("Команда и филиалы"));
+        openTeam(server, root, email, password);
+        if (QTest::currentTestFailed())
+            return;
         // The owner, as the server lists the one who signed up.
-        QTRY_VERIFY(rows().size() == 1);
         QCOMPARE(rows()[0]->property("subtitle").toString(), email + QStringLiteral(" · Владелец · активен"));
 
         // A branch: "Добавить филиал", the name and the address typed, Enter.
@@ -171,12 +180,9 @@ private slots:
         const QString moved = QStringLiteral("boss@e2e.example");
         const QString password = QStringLiteral("correct horse 5");
         e2e::SignedInRoot root;
-        const QString opened = e2e::openSeeded(root, server.baseUrl(), email, password, 2);
-        QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        window = root.window.data();
-        controller = root.controller;
-        controller->setSection(QStringLiteral("Команда и филиалы"));
-        QTRY_VERIFY(rows().size() == 1);
+        openTeam(server, root, email, password);
+        if (QTest::currentTestFailed())
+            return;
 
         auto changeEmail = [this, &moved](const QString &typedPassword) {
             e2e::clickCentre(window, rows()[0]);

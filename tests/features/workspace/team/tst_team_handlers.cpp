@@ -293,6 +293,9 @@ private slots:
             << QStringLiteral("Сотрудник обновлён")
             << QStringLiteral("Игорь Петров|igor@example.ru · Мастер · отключён");
 
+        const QByteArray ownerInputs =
+            R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
+            R"("role":"owner","active":true},"canChangeAccess":false,"self":true})";
         Typed editOwner;
         editOwner.name = QStringLiteral("Ольга Н.");
         editOwner.email = QStringLiteral("olga@example.ru");
@@ -300,10 +303,7 @@ private slots:
         editOwner.roleIndex = 0;
         editOwner.active = false;
         QTest::newRow("the owner, who is also the user: contacts only")
-            << "owner" << editOwner << int(DialogKind::TeamMember)
-            << QByteArray(
-                   R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
-                   R"("role":"owner","active":true},"canChangeAccess":false,"self":true})")
+            << "owner" << editOwner << int(DialogKind::TeamMember) << ownerInputs
             << QByteArray("PATCH /api/team/members/m-owner")
             << QByteArray(R"({"name":"Ольга Н.","email":"olga@example.ru","phone":"+7 900"})")
             << QStringLiteral("Сотрудник обновлён")
@@ -311,10 +311,7 @@ private slots:
         // A password typed while the address was new is not sent once the address is back.
         editOwner.currentPassword = QStringLiteral(" correct horse 1");
         QTest::newRow("the user's own address set back: no password sent")
-            << "owner" << editOwner << int(DialogKind::TeamMember)
-            << QByteArray(
-                   R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
-                   R"("role":"owner","active":true},"canChangeAccess":false,"self":true})")
+            << "owner" << editOwner << int(DialogKind::TeamMember) << ownerInputs
             << QByteArray("PATCH /api/team/members/m-owner")
             << QByteArray(R"({"name":"Ольга Н.","email":"olga@example.ru","phone":"+7 900"})")
             << QStringLiteral("Сотрудник обновлён")
@@ -322,10 +319,7 @@ private slots:
         Typed ownEmail = editOwner;
         ownEmail.email = QStringLiteral(" Olga.N@example.ru ");
         QTest::newRow("the user's own new sign-in e-mail: with the password, as typed")
-            << "owner" << ownEmail << int(DialogKind::TeamMember)
-            << QByteArray(
-                   R"({"member":{"id":"m-owner","name":"Ольга","email":"olga@example.ru","phone":"+7 900",)"
-                   R"("role":"owner","active":true},"canChangeAccess":false,"self":true})")
+            << "owner" << ownEmail << int(DialogKind::TeamMember) << ownerInputs
             << QByteArray("PATCH /api/team/members/m-owner")
             << QByteArray(
                    R"({"name":"Ольга Н.","email":"Olga.N@example.ru","phone":"+7 900","currentPassword":" correct horse 1"})")
