@@ -97,6 +97,12 @@ Reply TestClient::signIn(const QString &email, const QString &password, bool rem
     return reply;
 }
 
+Reply TestClient::saveWorkspace(const json::Object &snapshot, qint64 version)
+{
+    return send("PUT", QStringLiteral("/api/v1/workspace"),
+                json::Object{{u"snapshot", snapshot}, {u"version", version}});
+}
+
 Reply TestClient::acceptInvitation(const QString &token, const QString &name, const QString &password)
 {
     const QByteArray form = "token=" + QUrl::toPercentEncoding(token) +

@@ -39,6 +39,8 @@ public:
 
     Reply signUp(const QString &email, const QString &name, const QString &password);
     Reply signIn(const QString &email, const QString &password, bool rememberMe = true);
+    // PUT /api/v1/workspace with {"snapshot", "version"}, as the app saves.
+    Reply saveWorkspace(const json::Object &snapshot, qint64 version);
     // Submits the form of an invitation link, as a browser does.
     Reply acceptInvitation(const QString &token, const QString &name, const QString &password);
 

@@ -104,9 +104,7 @@ class TestServerBooking : public QObject {
         json::Object snapshot = current.get(u"snapshot").toObject();
         snapshot = bookingSettings.isNull() ? snapshot.removed(u"bookingSettings")
                                             : snapshot.inserted(u"bookingSettings", bookingSettings);
-        const Reply saved =
-            m_owner->send("PUT", u"/api/v1/workspace"_s,
-                          json::Object{{u"snapshot", snapshot}, {u"version", current.get(u"version")}});
+        const Reply saved = m_owner->saveWorkspace(snapshot, current.get(u"version").toInt());
         QCOMPARE(saved.status, 200);
     }
 

@@ -52,10 +52,7 @@ private slots:
         QCOMPARE(owner.signUp(u"owner@example.ru"_s, u"Сервис"_s, password).status, 201);
         const json::Object snapshot = crmserver::demoSnapshot(50, QDateTime::currentDateTimeUtc(), 7)
                                           .inserted(u"bookingSettings", openBooking());
-        QCOMPARE(
-            owner.send("PUT", u"/api/v1/workspace"_s, json::Object{{u"snapshot", snapshot}, {u"version", 1}})
-                .status,
-            200);
+        QCOMPARE(owner.saveWorkspace(snapshot, 1).status, 200);
         QCOMPARE(owner
                      .send("POST", u"/api/team/invitations"_s,
                            json::Object{{u"email", u"new@example.ru"}, {u"role", u"cashier"}})

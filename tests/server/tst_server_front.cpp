@@ -166,10 +166,7 @@ private slots:
         TestClient owner(server.port());
         QCOMPARE(owner.signUp(u"busy@example.ru"_s, u"Сервис"_s, password).status, 201);
         const json::Object snapshot = crmserver::demoSnapshot(1000, QDateTime::currentDateTimeUtc(), 3);
-        QCOMPARE(
-            owner.send("PUT", u"/api/v1/workspace"_s, json::Object{{u"snapshot", snapshot}, {u"version", 1}})
-                .status,
-            200);
+        QCOMPARE(owner.saveWorkspace(snapshot, 1).status, 200);
 
         std::vector<int> sockets;
         auto closeAll = qScopeGuard([&] {
@@ -272,11 +269,7 @@ private slots:
         // About 27 MB of JSON, saved and loaded back a few times.
         const json::Object snapshot = crmserver::demoSnapshot(25000, QDateTime::currentDateTimeUtc(), 9);
         for (int version = 1; version <= 3; ++version) {
-            QCOMPARE(owner
-                         .send("PUT", u"/api/v1/workspace"_s,
-                               json::Object{{u"snapshot", snapshot}, {u"version", version}})
-                         .status,
-                     200);
+            QCOMPARE(owner.saveWorkspace(snapshot, version).status, 200);
             QCOMPARE(owner.get(u"/api/v1/workspace"_s).status, 200);
         }
         // The memory goes back as it is freed, or within a second or so after the answer.
@@ -420,10 +413,7 @@ private slots:
         TestClient owner(server.port());
         QCOMPARE(owner.signUp(u"gzip@example.ru"_s, u"Сервис"_s, password).status, 201);
         const json::Object snapshot = crmserver::demoSnapshot(200, QDateTime::currentDateTimeUtc(), 5);
-        QCOMPARE(
-            owner.send("PUT", u"/api/v1/workspace"_s, json::Object{{u"snapshot", snapshot}, {u"version", 1}})
-                .status,
-            200);
+        QCOMPARE(owner.saveWorkspace(snapshot, 1).status, 200);
         const QByteArray plain = owner.get(QString::fromLatin1(path)).body;
 
         const QByteArray answer = exchangeUntilClosed(

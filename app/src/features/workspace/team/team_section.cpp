@@ -108,14 +108,13 @@ bool canChangeAccess(const json::Object &team, const json::Object &member)
     // Trimmed, as the row reads it: whoever is shown as the owner is treated as the owner.
     if (text(member, u"role", QString()) == u"owner")
         return false;
-    const json::Value &actorId = team.get(u"actor").toObject().get(u"memberId");
-    return actorId.isNull() || actorId != member.get(u"id");
+    return !isActor(team, member);
 }
 
 bool isActor(const json::Object &team, const json::Object &member)
 {
     const json::Value &actorId = team.get(u"actor").toObject().get(u"memberId");
-    return actorId.isString() && actorId == member.get(u"id");
+    return !actorId.isNull() && actorId == member.get(u"id");
 }
 
 } // namespace team
