@@ -19,10 +19,12 @@ SectionView clientsSection(const Workspace &workspace)
     view.emptyText = QStringLiteral("Клиенты появятся после создания первого заказа");
 
     QSet<QStringView> seen;
+    seen.reserve(workspace.orders().size());
     for (const Order &order : workspace.orders()) {
-        if (seen.contains(order.clientPhone()))
-            continue;
+        const qsizetype before = seen.size();
         seen.insert(order.clientPhone());
+        if (seen.size() == before)
+            continue;
         view.rows.append(
             {order.clientName().toString(), order.clientPhone().toString(), QStringLiteral("person"), {}});
     }
