@@ -6,7 +6,9 @@
 // a page signal with nothing new for the section costs nothing.
 
 #include "core/api/crm_api.h"
+#include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
+#include "features/workspace/payments/payment_editor_dialog_state.h"
 #include "features/workspace/section_overview.h"
 #include "loopback_server.h"
 #include "workspace_generator.h"
@@ -71,8 +73,25 @@ void flagChange(benchmark::State &state)
     state.counters["rows"] = double(screen.section->rows()->rowCount());
 }
 
+// Opening the payment dialog: its inputs list every order to link the payment to, and the
+// dialog turns them into the labels of its drop-down.
+void openPaymentDialog(benchmark::State &state)
+{
+    Screen &screen = *g_screen;
+    screen.serve(state.range(0));
+    const Workspace &workspace = *screen.page->workspace();
+    const json::Array cashboxes = OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes");
+    for (auto _ : state) {
+        PaymentEditorDialogState dialog;
+        dialog.setInputs(
+            DialogHost::wrap(PaymentEditorDialogState::makeInputs(cashboxes, workspace.orders(), QString())));
+        benchmark::DoNotOptimize(dialog.orders()->rowCount());
+    }
+}
+
 } // namespace
 
+BENCHMARK(openPaymentDialog)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(flagChange)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rebuildSection, clients, QStringLiteral("Клиенты"))
     ->Arg(10000)
