@@ -1,24 +1,18 @@
 #pragma once
 
-// Realistic workspace content for the demo organisation and for load tests: repair orders in
-// Russian over every status, with the cash book, stock and booking settings that go with them.
+// The demo organisation's workspace content: the sample workspace with the demo's name and staff.
 
 #include "json.h"
+#include "sample_workspace.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
 namespace crmserver {
 
-struct DemoStaff {
-    QString owner = QStringLiteral("Анна Ковалёва");
-    QString manager = QStringLiteral("Игорь Смирнов");
-    QString technician = QStringLiteral("Дмитрий Орлов");
-    QStringList branches{QStringLiteral("Сервис на Садовой"), QStringLiteral("Сервис на Профсоюзной")};
-};
+using DemoStaff = sample::Staff;
 
 inline const QString demoOrganizationName = QStringLiteral("Сервис Velmora (демо)");
 

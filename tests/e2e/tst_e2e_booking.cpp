@@ -66,7 +66,8 @@ private slots:
                                    {u"clientPhone", u"+7 900 000-00-01"}})
                 .status;
         };
-        QCOMPARE(book(services()[0].toObject()[u"id"].toString(), QStringLiteral("Ольга")), 201);
+        const json::Array seededServices = services();
+        QCOMPARE(book(seededServices[0].toObject()[u"id"].toString(), QStringLiteral("Ольга")), 201);
 
         e2e::SignedInRoot root;
         root.window.reset(e2e::showRoot(root.engine, server.baseUrl()));
@@ -138,7 +139,8 @@ private slots:
             run(staff.loadWorkspace()).value->snapshot()[u"bookingSettings"].toObject();
         QCOMPARE(saved[u"title"].toString(), QStringLiteral("Online booking"));
         QCOMPARE(saved[u"horizonDays"], json::Value(14));
-        QCOMPARE(saved[u"services"].toArray().size(), 3);
+        // The dialog changes neither the services nor the schedule.
+        QCOMPARE(saved[u"services"], json::Value(seededServices));
         QCOMPARE(saved[u"schedule"].toArray().size(), 7);
 
         // A new request on the public form, then a reload with the keyboard: one new request.

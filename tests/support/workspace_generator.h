@@ -1,9 +1,9 @@
 #pragma once
 
-// Realistic workspace documents of any size for tests, benchmarks and demos: Russian clients,
-// devices and malfunctions, every order status, deadlines (some overdue), orders with items,
-// imported batches sharing one moment, and every other collection of the snapshot. The same
-// options always give the same document.
+// Workspace documents of any size for tests, benchmarks and screenshots: the sample workspace
+// (every order status, overdue deadlines, items, CSV import batches, payments that add up) with the
+// traces other writers leave, wrapped as the server sends it. The same options always give the
+// same document.
 
 #include "domain/date_time.h"
 #include "json.h"

@@ -342,6 +342,33 @@ private slots:
         QCOMPARE(state.emptyText(), QStringLiteral("Складской каталог пуст"));
     }
 
+    // A page signal that changes nothing a section shows (the saving flag flips twice on every
+    // save) leaves the frame alone; a reload with other orders rebuilds it, even at the same version.
+    void rebuildsOnlyForWhatItShows()
+    {
+        LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}));
+        loaded.page->setSection(QStringLiteral("Клиенты"));
+        SectionOverviewState state;
+        state.setPage(loaded.page.get());
+        QAbstractItemModelTester rowsTester(state.rows(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(state.rows()->rowCount(), 1);
+
+        QSignalSpy content(&state, &SectionOverviewState::contentChanged);
+        emit loaded.page->savingChanged();
+        emit loaded.page->loadingChanged();
+        QCOMPARE(content.count(), 0);
+
+        OrderFields other;
+        other.number = 2;
+        other.clientPhone = "+79007654321";
+        loaded.server->on("GET", "/api/v1/workspace",
+                          loopback::Response::json(fixtures::workspaceJson({OrderFields{}, other})));
+        QCoro::waitFor(loaded.page->load());
+        QCOMPARE(state.rows()->rowCount(), 2);
+        QVERIFY(content.count() > 0);
+    }
+
     // The settings action reaches the profile handler, which opens the profile dialog; rows and
     // actions without handlers do nothing, and out-of-range indexes are ignored.
     void stateRunsHandlers()

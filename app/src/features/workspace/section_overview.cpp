@@ -208,8 +208,50 @@ void SectionOverviewState::setIsDark(bool dark)
     emit isDarkChanged();
 }
 
+bool SectionOverviewState::Inputs::same(const Inputs &other) const
+{
+    const bool sameSnapshot = snapshot.has_value() == other.snapshot.has_value() &&
+                              (!snapshot || snapshot->isSharedWith(*other.snapshot));
+    return section == other.section && loading == other.loading && error == other.error && sameSnapshot &&
+           version == other.version && readOnly == other.readOnly &&
+           appointments.isSharedWith(other.appointments) && team.isSharedWith(other.team) &&
+           isDark == other.isDark && handlers == other.handlers;
+}
+
+SectionOverviewState::Inputs SectionOverviewState::inputs() const
+{
+    Inputs inputs;
+    inputs.isDark = m_isDark;
+    inputs.handlers = {m_overviewHandlers.data(),
+                       m_spreadsheetHandlers.data(),
+                       m_paymentHandlers.data(),
+                       m_bookingHandlers.data(),
+                       m_stockHandlers.data(),
+                       m_teamHandlers.data(),
+                       m_page.data()};
+    if (m_page) {
+        inputs.section = m_page->section();
+        inputs.loading = m_page->loading();
+        if (m_page->hasError())
+            inputs.error = m_page->error();
+        if (const std::optional<Workspace> &workspace = m_page->workspace()) {
+            inputs.snapshot = workspace->snapshot();
+            inputs.version = workspace->version();
+            inputs.readOnly = workspace->readOnly();
+        }
+        inputs.appointments = m_page->appointments();
+        inputs.team = m_page->team();
+    }
+    return inputs;
+}
+
 void SectionOverviewState::rebuild()
 {
+    Inputs current = inputs();
+    if (m_built && m_built->same(current))
+        return;
+    m_built = std::move(current);
+
     SectionContent content;
     if (m_page) {
         SectionHandlers handlers;

@@ -20,7 +20,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 struct OverviewMetric {
@@ -281,6 +283,23 @@ signals:
     void contentChanged();
 
 private:
+    // What a rebuild is computed from, told apart by identity: the page also signals changes no
+    // section shows (the saving flag), and building the clients of 100,000 orders is not free.
+    struct Inputs {
+        QString section;
+        bool loading = false;
+        std::optional<QString> error;
+        std::optional<json::Object> snapshot;
+        qint64 version = 0;
+        bool readOnly = false;
+        QList<json::Object> appointments;
+        json::Object team;
+        bool isDark = false;
+        std::array<const QObject *, 7> handlers{};
+
+        bool same(const Inputs &other) const;
+    };
+    Inputs inputs() const;
     void rebuild();
 
     QPointer<OrdersPageState> m_page;
@@ -301,4 +320,5 @@ private:
     OverviewRowsModel m_rows;
     OverviewMetricsModel m_metrics;
     OverviewActionsModel m_actions;
+    std::optional<Inputs> m_built;
 };

@@ -24,9 +24,10 @@ SectionView clientsSection(const Workspace &workspace)
     seen.reserve(workspace.orders().size());
     view.rows.reserve(workspace.orders().size());
     for (const Order &order : workspace.orders()) {
-        if (seen.contains(order.clientPhone()))
-            continue;
+        const qsizetype before = seen.size();
         seen.insert(order.clientPhone());
+        if (seen.size() == before)
+            continue;
         view.rows.append(
             {order.clientName().toString(), order.clientPhone().toString(), QStringLiteral("person"), {}});
     }

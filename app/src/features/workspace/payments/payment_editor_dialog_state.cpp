@@ -88,16 +88,24 @@ void PaymentEditorDialogState::setInputs(const QVariant &inputs)
     }
     m_cashboxes.setLabels(std::move(cashboxNames));
 
+    const json::Array orders = object.get(u"orders").toArray();
     QStringList orderLabels{noOrderLabel};
+    orderLabels.reserve(orders.size() + 1);
     m_orderNumbers.clear();
-    for (const json::Value &order : object.get(u"orders").toArray()) {
+    m_orderNumbers.reserve(orders.size());
+    for (const json::Value &order : orders) {
         const json::Object fields = order.toObject();
         if (!fields.get(u"number").isInt())
             continue;
         const qint64 number = fields.get(u"number").toInt();
         m_orderNumbers << number;
-        orderLabels << QStringLiteral("№") + QString::number(number) + QStringLiteral(": ") +
-                           fields.get(u"clientName").toString();
+        // One allocation per label: a workspace may list a hundred thousand orders.
+        const QString digits = QString::number(number);
+        const QStringView clientName = fields.get(u"clientName").toStringView();
+        QString label;
+        label.reserve(digits.size() + clientName.size() + 3);
+        label.append(u'№').append(digits).append(u": ").append(clientName);
+        orderLabels.append(std::move(label));
     }
     m_orders.setLabels(std::move(orderLabels));
 

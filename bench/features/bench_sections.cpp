@@ -1,0 +1,127 @@
+// The section pages with large workspaces: one rebuild of a section's frame (its builder and the
+// row-by-row update of its list model), as happens on the UI thread whenever the workspace, a
+// side list or a page flag changes while the section is shown.
+//
+// Target at 100,000 orders: no rebuild stalls the window, under 50 ms like the dashboard's load;
+// a page signal with nothing new for the section costs nothing.
+
+#include "core/api/crm_api.h"
+#include "features/workspace/dialog_host.h"
+#include "features/workspace/orders_page_state.h"
+#include "features/workspace/payments/payment_editor_dialog_state.h"
+#include "features/workspace/section_overview.h"
+#include "loopback_server.h"
+#include "workspace_generator.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The page with a workspace from a server on loopback. Made in main after the application and
+// let go before it: the server runs a thread of its own.
+struct Screen {
+    loopback::Server server;
+    std::unique_ptr<CrmApi> api;
+    std::unique_ptr<OrdersPageState> page;
+    std::unique_ptr<SectionOverviewState> section;
+    qsizetype orders = 0;
+
+    void serve(qsizetype count)
+    {
+        if (orders == count)
+            return;
+        section.reset();
+        server.on("GET", "/api/v1/workspace",
+                  loopback::Response::json(testsupport::cachedWorkspaceBytes(count)));
+        server.on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
+        server.on("GET", "/api/team", loopback::Response::json("{}"));
+        api = std::make_unique<CrmApi>(server.baseUrl());
+        page = std::make_unique<OrdersPageState>();
+        page->setApi(api.get());
+        QCoro::waitFor(page->load());
+        section = std::make_unique<SectionOverviewState>();
+        section->setPage(page.get());
+        orders = count;
+    }
+};
+Screen *g_screen = nullptr;
+
+// A rebuild of the shown section; the theme switch is the cheapest way to cause one.
+void rebuildSection(benchmark::State &state, const QString &title)
+{
+    Screen &screen = *g_screen;
+    screen.serve(state.range(0));
+    screen.page->setSection(title);
+    for (auto _ : state)
+        screen.section->setIsDark(!screen.section->isDark());
+    state.counters["rows"] = double(screen.section->rows()->rowCount());
+}
+
+// A page signal that changes nothing the section shows, as the saving flag does twice per save.
+void flagChange(benchmark::State &state)
+{
+    Screen &screen = *g_screen;
+    screen.serve(state.range(0));
+    screen.page->setSection(QStringLiteral("Клиенты"));
+    for (auto _ : state)
+        emit screen.page->savingChanged();
+    state.counters["rows"] = double(screen.section->rows()->rowCount());
+}
+
+// Opening the payment dialog: its inputs list every order to link the payment to, and the
+// dialog turns them into the labels of its drop-down.
+void openPaymentDialog(benchmark::State &state)
+{
+    Screen &screen = *g_screen;
+    screen.serve(state.range(0));
+    const Workspace &workspace = *screen.page->workspace();
+    const json::Array cashboxes = OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes");
+    for (auto _ : state) {
+        PaymentEditorDialogState dialog;
+        dialog.setInputs(
+            DialogHost::wrap(PaymentEditorDialogState::makeInputs(cashboxes, workspace.orders(), QString())));
+        benchmark::DoNotOptimize(dialog.orders()->rowCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(openPaymentDialog)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(flagChange)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildSection, clients, QStringLiteral("Клиенты"))
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildSection, payments, QStringLiteral("Кассы и платежи"))
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildSection, reports, QStringLiteral("Отчёты"))
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildSection, stock, QStringLiteral("Склад"))
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildSection, settings, QStringLiteral("Настройки"))
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Screen screen;
+    g_screen = &screen;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_screen = nullptr;
+    return 0;
+}
