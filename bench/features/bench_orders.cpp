@@ -1,8 +1,7 @@
 // The orders dashboard with large workspaces: a keystroke's filter, the first search after a load
 // beside a later one, and the time from the workspace bytes arriving to the dashboard being
 // ready, split into reading the bytes (the JSON layer and the validation) and what the dashboard
-// does after it (sorting, indexing, counting, the rows and the list model); and the sections
-// drawn from every order or payment.
+// does after it (sorting, indexing, counting, the rows and the list model).
 //
 // Targets at 100,000 orders: a keystroke's filter at most 4 ms; the first search after a load
 // at most twice a later one; bytes to a ready dashboard within 150 ms of CPU.
@@ -14,8 +13,6 @@
 #include "features/workspace/orders/orders_filter.h"
 #include "features/workspace/orders/orders_list_model.h"
 #include "features/workspace/orders_page_state.h"
-#include "features/workspace/overview/overview_sections.h"
-#include "features/workspace/payments/payments_section.h"
 #include "json.h"
 #include "loopback_server.h"
 #include "workspace_generator.h"
@@ -239,29 +236,6 @@ void bytesToDashboard(benchmark::State &state)
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 
-// A section drawn from the whole workspace, as the section frame builds it on the UI thread
-// each time it is opened or the workspace changes under it.
-void buildSection(benchmark::State &state, int section)
-{
-    const Workspace &workspace = dashboardOf(state.range(0)).workspace;
-    for (auto _ : state) {
-        SectionView view;
-        switch (section) {
-        case 0:
-            view = overview::clientsSection(workspace);
-            break;
-        case 1:
-            view = overview::reportsSection(workspace);
-            break;
-        default:
-            view = payments::paymentsSection(workspace, {}, {});
-            break;
-        }
-        benchmark::DoNotOptimize(view.rows.size());
-        state.counters["rows"] = double(view.rows.size());
-    }
-}
-
 } // namespace
 
 BENCHMARK_CAPTURE(filterOrders, one_character, QStringLiteral("5"))
@@ -292,10 +266,6 @@ BENCHMARK_CAPTURE(showDashboard, first_load, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(showDashboard, reload, true)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(bytesToDashboard)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-BENCHMARK_CAPTURE(buildSection, clients, 0)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(buildSection, reports, 1)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(buildSection, payments, 2)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
