@@ -19,6 +19,8 @@
 #include <chrono>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Processor time of this thread: the machines that run the benchmarks are shared, and wall time
@@ -36,6 +38,14 @@ struct Clock {
 double millisecondsSince(Clock::time_point start)
 {
     return Clock::now() - start;
+}
+
+// Page faults of the process so far: fresh memory costs one per page on first touch.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The fastest of a few DOM parses with a warm parser: what reading the bytes can cost at best.
@@ -83,10 +93,13 @@ void BM_WorkspaceFromBytes(benchmark::State &state)
     const double first = millisecondsSince(firstStart);
     double best = 1e300;
     double total = 0;
+    long faults = 0;
     for (auto _ : state) {
+        const long faultsBefore = pageFaults();
         const Clock::time_point start = Clock::now();
         Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject());
         const double elapsed = millisecondsSince(start);
+        faults += pageFaults() - faultsBefore;
         best = std::min(best, elapsed);
         total += elapsed;
         state.PauseTiming();
@@ -96,6 +109,7 @@ void BM_WorkspaceFromBytes(benchmark::State &state)
     setDocumentCounters(state, bytes);
     state.counters["simdjson_ms"] = ceiling;
     state.counters["first_ms"] = first;
+    state.counters["page_faults"] = double(faults) / double(state.iterations());
     state.counters["best_ms"] = best;
     state.counters["mean_ms"] = total / double(state.iterations());
     state.counters["ratio_best"] = best / ceiling;
@@ -166,10 +180,13 @@ void BM_SaveSnapshot(benchmark::State &state)
     double best = 1e300;
     double total = 0;
     qsizetype written = 0;
+    long faults = 0;
     for (auto _ : state) {
+        const long faultsBefore = pageFaults();
         const Clock::time_point start = Clock::now();
         QByteArray text = json::serialize(body);
         const double elapsed = millisecondsSince(start);
+        faults += pageFaults() - faultsBefore;
         best = std::min(best, elapsed);
         total += elapsed;
         written = text.size();
@@ -179,6 +196,7 @@ void BM_SaveSnapshot(benchmark::State &state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * written);
     state.counters["written_MB"] = double(written) / 1e6;
+    state.counters["page_faults"] = double(faults) / double(state.iterations());
     state.counters["simdjson_ms"] = ceiling;
     state.counters["best_ms"] = best;
     state.counters["mean_ms"] = total / double(state.iterations());

@@ -114,13 +114,31 @@ void searchKeystroke(benchmark::State &state, bool afterLoad)
     state.counters["kept"] = double(screen.page->ordersModel()->rowCount());
 }
 
-// Bytes to a workspace: the JSON read and the validation.
+// Bytes to a workspace: the JSON read and the validation. Freeing the workspace is left out of
+// the time: the screen frees a replaced one on the thread pool, long after it shows the new one.
 void readBytes(benchmark::State &state)
 {
     const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readWorkspace(bytes));
+    for (auto _ : state) {
+        Workspace workspace = readWorkspace(bytes);
+        benchmark::DoNotOptimize(workspace);
+        state.PauseTiming();
+        workspace = Workspace();
+        state.ResumeTiming();
+    }
     state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
+// Freeing a read workspace: what the thread pool does with a replaced one.
+void freeWorkspace(benchmark::State &state)
+{
+    const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Workspace workspace = readWorkspace(bytes);
+        state.ResumeTiming();
+        workspace = Workspace();
+    }
 }
 
 // A read workspace to a dashboard ready for the list model: sorted newest first, indexed for
@@ -195,18 +213,25 @@ void showDashboard(benchmark::State &state, bool reload)
 
 // Bytes in → read, validated, sorted newest first, indexed, counted, and the list model filled:
 // all the screen does between the answer arriving and the dashboard showing it, most of it on
-// the thread pool.
+// the thread pool. Freeing it all afterwards is left out of the time (see freeWorkspace).
 void bytesToDashboard(benchmark::State &state)
 {
     const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     for (auto _ : state) {
-        const orders::DashboardWorkspace dashboard = orders::prepareDashboard(readWorkspace(bytes));
+        auto dashboard =
+            std::make_unique<orders::DashboardWorkspace>(orders::prepareDashboard(readWorkspace(bytes)));
         const Instant now = currentInstant();
-        const orders::DashboardRows planned = orders::planDashboardRows(dashboard, {}, now, {});
-        OrdersListModel model;
-        model.applyRows(planned.rows, planned.changes, now);
-        benchmark::DoNotOptimize(dashboard.counts.overdueAt(now));
-        benchmark::DoNotOptimize(model.rowCount());
+        auto planned =
+            std::make_unique<orders::DashboardRows>(orders::planDashboardRows(*dashboard, {}, now, {}));
+        auto model = std::make_unique<OrdersListModel>();
+        model->applyRows(planned->rows, planned->changes, now);
+        benchmark::DoNotOptimize(dashboard->counts.overdueAt(now));
+        benchmark::DoNotOptimize(model->rowCount());
+        state.PauseTiming();
+        model.reset();
+        planned.reset();
+        dashboard.reset();
+        state.ResumeTiming();
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
@@ -228,6 +253,7 @@ BENCHMARK_CAPTURE(searchKeystroke, first_after_load, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchKeystroke, later, false)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(freeWorkspace)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(prepareDashboard)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortOrders)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildSearchIndex)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -344,6 +344,51 @@ private slots:
         QVERIFY(!object.contains(u"k"));
     }
 
+    // Records of a list mostly repeat the keys of the one before; whatever they repeat, vary or
+    // write differently, each reads as it stands.
+    void recordsOfAList_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("same keys") << QByteArray("[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4}]")
+                                   << QByteArray("[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4}]");
+        QTest::newRow("a key repeated after the usual ones")
+            << QByteArray("[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4,\"a\":5}]")
+            << QByteArray("[{\"a\":1,\"b\":2},{\"a\":5,\"b\":4}]");
+        QTest::newRow("a key repeated where another was usual")
+            << QByteArray("[{\"a\":1,\"b\":2},{\"a\":3,\"a\":4}]")
+            << QByteArray("[{\"a\":1,\"b\":2},{\"a\":4}]");
+        QTest::newRow("a longer key beginning like the usual one")
+            << QByteArray("[{\"ab\":1},{\"abc\":2,\"ab\":3}]")
+            << QByteArray("[{\"ab\":1},{\"abc\":2,\"ab\":3}]");
+        QTest::newRow("the usual key escaped, then plain")
+            << QByteArray("[{\"ab\":1,\"c\":2},{\"a\\u0062\":3,\"ab\":4}]")
+            << QByteArray("[{\"ab\":1,\"c\":2},{\"ab\":4}]");
+        QTest::newRow("an escaped usual key, then written otherwise")
+            << QByteArray("[{\"a\\\"b\":1},{\"a\\\"b\":2,\"a\\u0022b\":3}]")
+            << QByteArray("[{\"a\\\"b\":1},{\"a\\\"b\":3}]");
+        QTest::newRow("fewer keys, then more with a repeat")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":4},{\"a\":5,\"b\":6,\"c\":7,\"a\":8}]")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":4},{\"a\":8,\"b\":6,\"c\":7}]");
+        QTest::newRow("neighbours of one depth in other orders")
+            << QByteArray("[{\"a\":{\"a\":1,\"b\":2},\"b\":{\"b\":1,\"a\":2}},{\"a\":{\"a\":3,\"b\":4},\"b\":"
+                          "{\"b\":3,\"b\":4}}]")
+            << QByteArray("[{\"a\":{\"a\":1,\"b\":2},\"b\":{\"b\":1,\"a\":2}},{\"a\":{\"a\":3,\"b\":4},\"b\":"
+                          "{\"b\":4}}]");
+        const QByteArray deep = QByteArray("{\"k\":").repeated(12);
+        const QByteArray closed = QByteArray("}").repeated(12);
+        QTest::newRow("deeper than usual")
+            << "[" + deep + "{\"x\":1,\"y\":2}" + closed + "," + deep + "{\"x\":3,\"y\":4,\"x\":5}" + closed +
+                   "]"
+            << "[" + deep + "{\"x\":1,\"y\":2}" + closed + "," + deep + "{\"x\":5,\"y\":4}" + closed + "]";
+    }
+    void recordsOfAList()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, written);
+        QCOMPARE(json::serialize(json::parse(input)), written);
+    }
+
     void lookupsInLargeObjects()
     {
         json::ObjectBuilder builder;

@@ -240,7 +240,27 @@ struct PendingEntry {
     Value key;
     Value value;
     std::uint64_t hash;
+    const unsigned char *keyText; // the key as written in the input, between its quotes
+    std::uint32_t keyLength;
 };
+
+// A key expected at a place of an object: its node, its hash, and its text as written in the
+// input. The same text between quotes is the same key, however it was escaped. The node stays
+// alive until the parse ends (see Interner).
+struct PredictedKey {
+    StringNode *node;
+    std::uint64_t hash;
+    const unsigned char *text;
+    std::uint32_t length;
+
+    // Whether the input at `at` (an opening quote) is this key.
+    bool matches(const unsigned char *at, const unsigned char *end) const noexcept
+    {
+        return std::size_t(end - at) > std::size_t(length) + 1 && at[length + 1] == '"' &&
+               sameBytes(at + 1, text, length);
+    }
+};
+using KeyShape = std::vector<PredictedKey>;
 
 class Parser {
 public:
@@ -644,19 +664,37 @@ private:
             return {};
         }
         const std::size_t start = m_entries.size();
+        // The keys of the previous object read at this depth: records of a list mostly repeat
+        // them in the same order.
+        KeyShape *shape = depth < int(m_shapes.size()) ? &m_shapes[std::size_t(depth)] : nullptr;
+        bool allPredicted = shape != nullptr;
         for (;;) {
             skipSpace();
             if (m_at == m_end || *m_at != '"')
                 fail("expected a key");
             std::uint64_t hash = 0;
-            Value key = Reader::adoptString(string(m_keys, &hash));
+            const std::size_t position = m_entries.size() - start;
+            const unsigned char *keyText = m_at + 1;
+            StringNode *keyNode;
+            if (allPredicted && position < shape->size() && (*shape)[position].matches(m_at, m_end)) {
+                const PredictedKey &predicted = (*shape)[position];
+                keyNode = predicted.node;
+                keyNode->retainUnshared();
+                hash = predicted.hash;
+                m_at += predicted.length + 2;
+            } else {
+                allPredicted = false;
+                keyNode = string(m_keys, &hash);
+            }
+            Value key = Reader::adoptString(keyNode);
+            const std::uint32_t keyLength = std::uint32_t(m_at - 1 - keyText);
             skipSpace();
             if (m_at == m_end || *m_at != ':')
                 fail("expected ':'");
             ++m_at;
             skipSpace();
             Value member = value(depth);
-            m_entries.push_back({std::move(key), std::move(member), hash});
+            m_entries.push_back({std::move(key), std::move(member), hash, keyText, keyLength});
             skipSpace();
             if (m_at == m_end)
                 fail("unterminated object");
@@ -669,7 +707,19 @@ private:
             ++m_at;
             break;
         }
-        const std::size_t live = mergeDuplicates(start);
+        // Keys that all came as predicted are distinct, as the keys they were predicted from were.
+        std::size_t live = m_entries.size() - start;
+        if (!allPredicted) {
+            live = mergeDuplicates(start);
+            if (shape && live == m_entries.size() - start) {
+                shape->clear();
+                for (std::size_t i = start; i < m_entries.size(); ++i) {
+                    const PendingEntry &entry = m_entries[i];
+                    shape->push_back({const_cast<StringNode *>(Reader::stringNode(entry.key)), entry.hash,
+                                      entry.keyText, entry.keyLength});
+                }
+            }
+        }
         ObjectNode *node = ObjectNode::allocate(qsizetype(live), m_arena);
         Object owner = Reader::adoptObject(node);
         for (std::size_t i = start; i < m_entries.size(); ++i) {
@@ -745,6 +795,8 @@ private:
     std::string m_scratch;                                             // a string with escapes, unescaped
     std::vector<Value> m_dropped; // values of repeated keys, kept until the parse ends
     Interner m_keys{256};
+    // The keys of the last object without repeated keys read at each of the shallower depths.
+    std::vector<KeyShape> m_shapes = std::vector<KeyShape>(8);
     Interner m_values{512};
     // Each chunk counts the nodes in it, so the arena may go before the nodes it handed out.
     std::optional<Arena> m_ownArena;

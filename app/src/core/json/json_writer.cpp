@@ -34,7 +34,8 @@ constexpr char hexDigits[] = "0123456789abcdef";
 enum class Block { Ascii, TwoByte, Mixed, Other };
 
 #if defined(__SSE2__)
-Block classify(const char16_t *units8)
+// Inlined into each loop that asks: a call per eight units costs as much as the test itself.
+[[gnu::always_inline]] inline Block classify(const char16_t *units8)
 {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units8));
     const __m128i zero = _mm_setzero_si128();
@@ -109,6 +110,9 @@ std::size_t measureString(const StringNode *node)
 
 std::size_t measure(const Value &value, int sampleStride);
 
+// Sampled lists are measured on runs of this many neighbouring items.
+constexpr std::int64_t sampleRun = 8;
+
 std::size_t measureNumber(const Value &value)
 {
     char buffer[40];
@@ -142,11 +146,16 @@ std::size_t measure(const Value &value, int sampleStride)
             return 2;
         const std::int64_t count = node->count;
         std::size_t bytes = 2 + std::size_t(count - 1); // brackets and commas
-        const std::int64_t stride = count >= 64 * sampleStride ? sampleStride : 1;
+        // Runs of neighbouring items rather than single ones far apart: the items of a list lie
+        // in memory in their order, so a run is read at the speed of memory, not of its latency.
+        const std::int64_t stride = count >= 64 * sampleStride ? sampleStride * sampleRun : 1;
+        const std::int64_t run = stride == 1 ? 1 : sampleRun;
         std::size_t sampled = 0;
         std::int64_t samples = 0;
-        for (std::int64_t i = 0; i < count; i += stride, ++samples)
-            sampled += measure(node->items()[i], sampleStride);
+        for (std::int64_t first = 0; first < count; first += stride) {
+            for (std::int64_t i = first; i < std::min(first + run, count); ++i, ++samples)
+                sampled += measure(node->items()[i], sampleStride);
+        }
         return bytes +
                (stride == 1 ? sampled : std::size_t(double(sampled) / double(samples) * double(count)));
     }
@@ -354,30 +363,36 @@ private:
 
     void writeString(const StringNode *node)
     {
+        // A text met before in this call is found by its address alone, without reading its node:
+        // the texts many records share lie anywhere in a large tree, mostly out of the caches.
+        SharedText *slot = nullptr;
+        if (m_shared) {
+            const auto address = reinterpret_cast<std::uintptr_t>(node);
+            slot = &m_shared[((address >> 3) ^ (address >> 13)) & (sharedSlots - 1)];
+            if (slot->node == node) {
+                ensure(sizeof slot->bytes);
+                std::memcpy(m_at, slot->bytes, sizeof slot->bytes);
+                m_at += slot->length;
+                return;
+            }
+        }
         const std::size_t n = std::size_t(node->length);
         // Room for the worst case (every unit escaped) and for a whole cached text; near the end
         // of the buffer, for what this text really needs.
         const std::size_t room = std::max<std::size_t>(n * 6 + 2, sizeof(SharedText::bytes));
         if (std::size_t(m_end - m_at) < room)
             ensure(std::max<std::size_t>(measureString(node), sizeof(SharedText::bytes)));
-        if (!m_shared || node->ref.load(std::memory_order_relaxed) < 2) {
+        if (!slot || node->ref.load(std::memory_order_relaxed) < 2) {
             m_at = encode(node, m_at);
-            return;
-        }
-        const auto address = reinterpret_cast<std::uintptr_t>(node);
-        SharedText &slot = m_shared[((address >> 3) ^ (address >> 13)) & (sharedSlots - 1)];
-        if (slot.node == node) {
-            std::memcpy(m_at, slot.bytes, sizeof slot.bytes);
-            m_at += slot.length;
             return;
         }
         char *start = m_at;
         m_at = encode(node, m_at);
         const std::size_t length = std::size_t(m_at - start);
-        if (length <= sizeof slot.bytes) {
-            slot.node = node;
-            slot.length = std::uint32_t(length);
-            std::memcpy(slot.bytes, start, length);
+        if (length <= sizeof slot->bytes) {
+            slot->node = node;
+            slot->length = std::uint32_t(length);
+            std::memcpy(slot->bytes, start, length);
         }
     }
 
@@ -529,8 +544,8 @@ private:
 
 QByteArray serialize(const Value &value)
 {
-    // Long arrays are sampled one item in sixteen; what the estimate misses costs one copy.
-    const std::size_t estimate = measure(value, 16);
+    // Long arrays are sampled one item in 64; what the estimate misses costs one copy.
+    const std::size_t estimate = measure(value, 64);
     Writer writer(estimate + estimate / 32);
     writer.write(value);
     return writer.take();

@@ -238,6 +238,10 @@ private slots:
         QTest::newRow("a longer query") << "samsung a50" << QList<qint64>{3};
         QTest::newRow("at the very end") << "zebra" << QList<qint64>{999};
         QTest::newRow("a long query found nowhere") << "samsung a50 и ещё что-то" << QList<qint64>{};
+        QTest::newRow("upper-case Russian and Latin, blocks of eight")
+            << "яблоко mac [m2] @дом" << QList<qint64>{4};
+        QTest::newRow("after a block with Ѐ") << "ѐж" << QList<qint64>{4};
+        QTest::newRow("Џ, outside А..Я") << "џорџ яблоков" << QList<qint64>{4};
     }
     void searchMatchesTheLowerCasedText()
     {
@@ -261,6 +265,11 @@ private slots:
         c.clientName = QStringLiteral("\u212Aelvin");
         c.device = QStringLiteral("Samsung A50");
         all << makeOrder(c);
+        OrderFields d;
+        d.number = 4;
+        d.clientName = QStringLiteral("ЏОРЏ ЯБЛОКОВ");
+        d.device = QStringLiteral("ЯБЛОКО MAC [M2] @ДОМ ЀЖ");
+        all << makeOrder(d);
         // Many orders, so that the text is searched in blocks as well as at its tail.
         for (qint64 number = 10; number < 400; ++number) {
             OrderFields filler;

@@ -59,8 +59,36 @@ constexpr LowerBytes lowerBytes;
 // written) when a character needs QString::toLower.
 bool writeLowerBytes(QStringView text, char *&out)
 {
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time while they are all ASCII or А..я, which most texts are made of:
+    // the same bytes as the table gives, without a lookup each.
+    const __m128i zero = _mm_setzero_si128();
+    for (; size - i >= 8; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        // A saturating difference is zero exactly where the character is within a bound.
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, _mm_set1_epi16(0x7F)), zero);
+        const __m128i fromCyrillicA = _mm_sub_epi16(chunk, _mm_set1_epi16(0x410));
+        const __m128i cyrillic = _mm_cmpeq_epi16(_mm_subs_epu16(fromCyrillicA, _mm_set1_epi16(0x3F)), zero);
+        if (_mm_movemask_epi8(_mm_or_si128(ascii, cyrillic)) != 0xFFFF)
+            break;
+        const __m128i upperLatin = _mm_and_si128(
+            ascii, _mm_cmpeq_epi16(
+                       _mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16('A')), _mm_set1_epi16(25)), zero));
+        const __m128i upperCyrillic = _mm_and_si128(
+            cyrillic, _mm_cmpeq_epi16(_mm_subs_epu16(fromCyrillicA, _mm_set1_epi16(0x1F)), zero));
+        const __m128i lower = _mm_add_epi16(
+            chunk, _mm_and_si128(_mm_or_si128(upperLatin, upperCyrillic), _mm_set1_epi16(0x20)));
+        // а..я become 0x80..0x9F.
+        const __m128i bytes = _mm_sub_epi16(lower, _mm_and_si128(cyrillic, _mm_set1_epi16(0x430 - 0x80)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(bytes, bytes));
+        out += 8;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t code = units[i];
         if (code >= lowerBytes.of.size() || lowerBytes.of[code] < 0)
             return false;
         *out++ = char(lowerBytes.of[code]);

@@ -18,8 +18,11 @@ SectionView clientsSection(const Workspace &workspace)
     view.subtitle = QStringLiteral("Клиенты, собранные из заказов");
     view.emptyText = QStringLiteral("Клиенты появятся после создания первого заказа");
 
+    // Room for every order up front: a workspace may hold 100,000, and growing step by step
+    // rehashes and copies over and over.
     QSet<QStringView> seen;
     seen.reserve(workspace.orders().size());
+    view.rows.reserve(workspace.orders().size());
     for (const Order &order : workspace.orders()) {
         const qsizetype before = seen.size();
         seen.insert(order.clientPhone());
@@ -28,6 +31,9 @@ SectionView clientsSection(const Workspace &workspace)
         view.rows.append(
             {order.clientName().toString(), order.clientPhone().toString(), QStringLiteral("person"), {}});
     }
+    // Many orders of few clients: the rows shown do not keep the room of all the orders.
+    if (view.rows.size() < view.rows.capacity() / 2)
+        view.rows.squeeze();
     view.metrics = {{QStringLiteral("Клиентов"), QString::number(view.rows.size())},
                     {QStringLiteral("Заказов"), QString::number(workspace.orders().size())}};
     return view;
