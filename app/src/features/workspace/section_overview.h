@@ -285,6 +285,8 @@ signals:
 private:
     // What a rebuild is computed from, told apart by identity: the page also signals changes no
     // section shows (the saving flag), and building the clients of 100,000 orders is not free.
+    // The snapshot is a share, not a copy; the page signals a new workspace before it lets the
+    // old one go on the pool, so this share is never the last one of a replaced workspace.
     struct Inputs {
         QString section;
         bool loading = false;
