@@ -73,24 +73,37 @@ void flagChange(benchmark::State &state)
     state.counters["rows"] = double(screen.section->rows()->rowCount());
 }
 
-// Opening the payment dialog: its inputs list every order to link the payment to, and the
-// dialog turns them into the labels of its drop-down.
-void openPaymentDialog(benchmark::State &state)
+// Opening the payment dialog: its inputs list every order to link the payment to. They are made
+// on the pool (timed apart); the dialog turns them into the labels of its drop-down on the UI
+// thread.
+void makePaymentInputs(benchmark::State &state)
 {
     Screen &screen = *g_screen;
     screen.serve(state.range(0));
     const Workspace &workspace = *screen.page->workspace();
     const json::Array cashboxes = OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            PaymentEditorDialogState::makeInputs(cashboxes, workspace.orders(), QString()));
+}
+
+void openPaymentDialog(benchmark::State &state)
+{
+    Screen &screen = *g_screen;
+    screen.serve(state.range(0));
+    const Workspace &workspace = *screen.page->workspace();
+    const QVariant inputs = DialogHost::wrap(PaymentEditorDialogState::makeInputs(
+        OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes"), workspace.orders(), QString()));
     for (auto _ : state) {
         PaymentEditorDialogState dialog;
-        dialog.setInputs(
-            DialogHost::wrap(PaymentEditorDialogState::makeInputs(cashboxes, workspace.orders(), QString())));
+        dialog.setInputs(inputs);
         benchmark::DoNotOptimize(dialog.orders()->rowCount());
     }
 }
 
 } // namespace
 
+BENCHMARK(makePaymentInputs)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(openPaymentDialog)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(flagChange)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rebuildSection, clients, QStringLiteral("Клиенты"))

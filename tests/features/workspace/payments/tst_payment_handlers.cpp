@@ -14,6 +14,8 @@
 #include "workspace_fixture.h"
 
 #include <QCoroTask>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <limits>
@@ -304,6 +306,26 @@ private slots:
         QCOMPARE(page->workspace()->snapshot(), fixtureSnapshot(paidOf12, mainBalance));
     }
 
+    // The screen goes while the dialog's inputs are made on the pool: nothing opens, nothing is
+    // sent, nothing breaks.
+    void screenGoneBeforeTheDialogOpens()
+    {
+        start(fixtureSnapshot());
+        // The pool is held busy, so the inputs are still being made when the screen goes.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore busy;
+        pool->start([&busy] { busy.acquire(); });
+        auto paying = handlers->addPayment();
+        page.reset();
+        busy.release();
+        QCoro::waitFor(std::move(paying));
+        pool->setMaxThreadCount(threads);
+        QVERIFY(dialogs->opened.isEmpty());
+        QVERIFY(server->puts().isEmpty());
+    }
+
     // A dismissed dialog and a read-only workspace send nothing and say nothing; a dialog that
     // returns while another save runs sends nothing and says so.
     void changesNothing()
@@ -320,7 +342,8 @@ private slots:
 
         dialogs->onOpen = nullptr;
         auto paying = handlers->addPayment();
-        QCOMPARE(dialogs->opened.size(), 3);
+        // The dialog opens once its inputs are made on the pool.
+        QTRY_COMPARE(dialogs->opened.size(), 3);
         server->holdSaves();
         const Workspace base = *page->workspace();
         auto otherSave = page->saveSnapshot(base, base.snapshot(), QStringLiteral("другое"));

@@ -4,7 +4,24 @@
 #include "payment_editor_dialog_state.h"
 #include "payments_section.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 #include <optional>
+
+namespace {
+
+// The dialog lists every order to link a payment to, and a workspace may hold 100,000 of them:
+// its inputs are made on the thread pool from values that are immutable and shared safely.
+QFuture<json::Object> paymentInputsInBackground(json::Array cashboxes, QList<Order> orders, QString userName)
+{
+    return QtConcurrent::run(
+        [cashboxes = std::move(cashboxes), orders = std::move(orders), userName = std::move(userName)] {
+            return PaymentEditorDialogState::makeInputs(cashboxes, orders, userName);
+        });
+}
+
+} // namespace
 
 QCoro::Task<> PaymentHandlers::addPayment()
 {
@@ -18,9 +35,11 @@ QCoro::Task<> PaymentHandlers::addPayment()
         co_return;
     }
 
-    const std::optional<json::Value> result =
-        co_await askToSave(page, DialogKind::PaymentEditor,
-                           PaymentEditorDialogState::makeInputs(cashboxes, base->orders(), page->userName()));
+    QFuture<json::Object> making = paymentInputsInBackground(cashboxes, base->orders(), page->userName());
+    const json::Object inputs = co_await making;
+    if (!page)
+        co_return;
+    const std::optional<json::Value> result = co_await askToSave(page, DialogKind::PaymentEditor, inputs);
     if (!result || !result->isObject())
         co_return;
     const std::optional<json::Object> next = payments::withPayment(base->snapshot(), result->toObject());
