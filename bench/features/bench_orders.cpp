@@ -14,6 +14,7 @@
 #include "features/workspace/orders/orders_list_model.h"
 #include "features/workspace/orders_page_state.h"
 #include "json.h"
+#include "loopback_screen.h"
 #include "loopback_server.h"
 #include "workspace_generator.h"
 
@@ -62,33 +63,7 @@ void filterOrders(benchmark::State &state, const QString &query)
     state.counters["kept"] = double(kept);
 }
 
-// The screen, loading from a server on loopback. Made in main after the application and let go
-// before it: the server runs a thread of its own.
-struct Screen {
-    loopback::Server server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<OrdersPageState> page;
-    qsizetype orders = 0;
-
-    void serve(qsizetype count)
-    {
-        if (orders == count)
-            return;
-        server.on("GET", "/api/v1/workspace",
-                  loopback::Response::json(testsupport::cachedWorkspaceBytes(count)));
-        server.on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
-        server.on("GET", "/api/team", loopback::Response::json("{}"));
-        api = std::make_unique<CrmApi>(server.baseUrl());
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        orders = count;
-    }
-    void load()
-    {
-        QCoro::waitFor(page->load());
-        server.clearRequests();
-    }
-};
+using Screen = LoopbackScreen;
 Screen *g_screen = nullptr;
 
 // A keystroke in the search field of the real screen: the filter, the metrics and the list

@@ -10,7 +10,7 @@
 #include "features/workspace/orders_page_state.h"
 #include "features/workspace/payments/payment_editor_dialog_state.h"
 #include "features/workspace/section_overview.h"
-#include "loopback_server.h"
+#include "loopback_screen.h"
 #include "workspace_generator.h"
 
 #include <QCoreApplication>
@@ -22,31 +22,19 @@
 
 namespace {
 
-// The page with a workspace from a server on loopback. Made in main after the application and
-// let go before it: the server runs a thread of its own.
-struct Screen {
-    loopback::Server server;
-    std::unique_ptr<CrmApi> api;
-    std::unique_ptr<OrdersPageState> page;
+// The page loaded, with the section frame the views bind to.
+struct Screen : LoopbackScreen {
     std::unique_ptr<SectionOverviewState> section;
-    qsizetype orders = 0;
 
-    void serve(qsizetype count)
+    void show(qsizetype count)
     {
         if (orders == count)
             return;
         section.reset();
-        server.on("GET", "/api/v1/workspace",
-                  loopback::Response::json(testsupport::cachedWorkspaceBytes(count)));
-        server.on("GET", "/api/appointments", loopback::Response::json(R"({"appointments":[]})"));
-        server.on("GET", "/api/team", loopback::Response::json("{}"));
-        api = std::make_unique<CrmApi>(server.baseUrl());
-        page = std::make_unique<OrdersPageState>();
-        page->setApi(api.get());
-        QCoro::waitFor(page->load());
+        serve(count);
+        load();
         section = std::make_unique<SectionOverviewState>();
         section->setPage(page.get());
-        orders = count;
     }
 };
 Screen *g_screen = nullptr;
@@ -55,7 +43,7 @@ Screen *g_screen = nullptr;
 void rebuildSection(benchmark::State &state, const QString &title)
 {
     Screen &screen = *g_screen;
-    screen.serve(state.range(0));
+    screen.show(state.range(0));
     screen.page->setSection(title);
     for (auto _ : state)
         screen.section->setIsDark(!screen.section->isDark());
@@ -66,7 +54,7 @@ void rebuildSection(benchmark::State &state, const QString &title)
 void flagChange(benchmark::State &state)
 {
     Screen &screen = *g_screen;
-    screen.serve(state.range(0));
+    screen.show(state.range(0));
     screen.page->setSection(QStringLiteral("Клиенты"));
     for (auto _ : state)
         emit screen.page->savingChanged();
@@ -79,7 +67,7 @@ void flagChange(benchmark::State &state)
 void makePaymentInputs(benchmark::State &state)
 {
     Screen &screen = *g_screen;
-    screen.serve(state.range(0));
+    screen.show(state.range(0));
     const Workspace &workspace = *screen.page->workspace();
     const json::Array cashboxes = OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes");
     for (auto _ : state)
@@ -90,7 +78,7 @@ void makePaymentInputs(benchmark::State &state)
 void openPaymentDialog(benchmark::State &state)
 {
     Screen &screen = *g_screen;
-    screen.serve(state.range(0));
+    screen.show(state.range(0));
     const Workspace &workspace = *screen.page->workspace();
     const QVariant inputs = DialogHost::wrap(PaymentEditorDialogState::makeInputs(
         OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes"), workspace.orders(), QString()));
