@@ -63,6 +63,45 @@ double simdjsonMilliseconds(const QByteArray &bytes)
     return best;
 }
 
+// Runs timed one at a time against the DOM parse of the same bytes: the best and the mean of them,
+// and the page faults they took.
+class AgainstDom {
+public:
+    explicit AgainstDom(const QByteArray &bytes)
+        : m_ceiling(simdjsonMilliseconds(bytes))
+    {}
+
+    template<typename Run>
+    auto time(Run run)
+    {
+        const long faultsBefore = pageFaults();
+        const Clock::time_point start = Clock::now();
+        auto result = run();
+        const double elapsed = millisecondsSince(start);
+        m_faults += pageFaults() - faultsBefore;
+        m_best = std::min(m_best, elapsed);
+        m_total += elapsed;
+        return result;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        const double mean = m_total / double(state.iterations());
+        state.counters["simdjson_ms"] = m_ceiling;
+        state.counters["page_faults"] = double(m_faults) / double(state.iterations());
+        state.counters["best_ms"] = m_best;
+        state.counters["mean_ms"] = mean;
+        state.counters["ratio_best"] = m_best / m_ceiling;
+        state.counters["ratio_mean"] = mean / m_ceiling;
+    }
+
+private:
+    double m_ceiling;
+    double m_best = 1e300;
+    double m_total = 0;
+    long m_faults = 0;
+};
+
 void setDocumentCounters(benchmark::State &state, const QByteArray &bytes)
 {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes.size());
@@ -86,34 +125,21 @@ void BM_SimdjsonDom(benchmark::State &state)
 void BM_WorkspaceFromBytes(benchmark::State &state)
 {
     const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
-    const double ceiling = simdjsonMilliseconds(bytes);
+    AgainstDom timings(bytes);
     // The first load of a run also pays for fresh heap pages; it is reported on its own.
     const Clock::time_point firstStart = Clock::now();
     Workspace::fromJson(json::parse(bytes).toObject());
     const double first = millisecondsSince(firstStart);
-    double best = 1e300;
-    double total = 0;
-    long faults = 0;
     for (auto _ : state) {
-        const long faultsBefore = pageFaults();
-        const Clock::time_point start = Clock::now();
-        Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject());
-        const double elapsed = millisecondsSince(start);
-        faults += pageFaults() - faultsBefore;
-        best = std::min(best, elapsed);
-        total += elapsed;
+        Workspace workspace =
+            timings.time([&bytes] { return Workspace::fromJson(json::parse(bytes).toObject()); });
         state.PauseTiming();
         workspace = Workspace();
         state.ResumeTiming();
     }
     setDocumentCounters(state, bytes);
-    state.counters["simdjson_ms"] = ceiling;
     state.counters["first_ms"] = first;
-    state.counters["page_faults"] = double(faults) / double(state.iterations());
-    state.counters["best_ms"] = best;
-    state.counters["mean_ms"] = total / double(state.iterations());
-    state.counters["ratio_best"] = best / ceiling;
-    state.counters["ratio_mean"] = total / double(state.iterations()) / ceiling;
+    timings.report(state);
 }
 
 void BM_JsonParseOnly(benchmark::State &state)
@@ -176,19 +202,10 @@ void BM_SaveSnapshot(benchmark::State &state)
     const QByteArray &bytes = testsupport::cachedWorkspaceBytes(state.range(0));
     const Workspace workspace = Workspace::fromJson(json::parse(bytes).toObject());
     const json::Object body{{u"snapshot", workspace.snapshot()}, {u"version", workspace.version()}};
-    const double ceiling = simdjsonMilliseconds(bytes);
-    double best = 1e300;
-    double total = 0;
+    AgainstDom timings(bytes);
     qsizetype written = 0;
-    long faults = 0;
     for (auto _ : state) {
-        const long faultsBefore = pageFaults();
-        const Clock::time_point start = Clock::now();
-        QByteArray text = json::serialize(body);
-        const double elapsed = millisecondsSince(start);
-        faults += pageFaults() - faultsBefore;
-        best = std::min(best, elapsed);
-        total += elapsed;
+        QByteArray text = timings.time([&body] { return json::serialize(body); });
         written = text.size();
         state.PauseTiming();
         text = QByteArray();
@@ -196,12 +213,7 @@ void BM_SaveSnapshot(benchmark::State &state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * written);
     state.counters["written_MB"] = double(written) / 1e6;
-    state.counters["page_faults"] = double(faults) / double(state.iterations());
-    state.counters["simdjson_ms"] = ceiling;
-    state.counters["best_ms"] = best;
-    state.counters["mean_ms"] = total / double(state.iterations());
-    state.counters["ratio_best"] = best / ceiling;
-    state.counters["ratio_mean"] = total / double(state.iterations()) / ceiling;
+    timings.report(state);
 }
 
 json::Object newOrder()
