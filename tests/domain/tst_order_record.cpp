@@ -3,11 +3,13 @@
 #include "domain/order.h"
 #include "domain/order_record.h"
 #include "domain_test_helpers.h"
+#include "record_keys.h"
 #include "workspace_generator.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using testsupport::keysOf;
 
 namespace {
 
@@ -29,14 +31,6 @@ NewOrderRecord dialogInput()
     input.location = u"Мастерская «Электрон»"_s;
     input.source = newOrderSource.toString();
     return input;
-}
-
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
 }
 
 } // namespace

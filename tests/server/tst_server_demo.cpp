@@ -3,6 +3,7 @@
 
 #include "api_call.h"
 #include "domain/order_record.h"
+#include "record_keys.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -15,32 +16,14 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using testsupport::keysOf;
+using testsupport::writtenOrderKeys;
 
 namespace {
 
 bool isDate(const json::Value &value)
 {
     return value.isString() && parseIsoDateTime(value.toString()).has_value();
-}
-
-// The keys of an order record as the client writes it, in its order.
-QStringList writtenOrderKeys()
-{
-    NewOrderRecord input;
-    input.moment = currentInstant();
-    const json::Object record = buildOrderRecord(input);
-    QStringList keys;
-    for (qsizetype i = 0; i < record.size(); ++i)
-        keys << record.keyAt(i).toString();
-    return keys;
-}
-
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
 }
 
 QString printedPassword(const QString &output, const QString &email)

@@ -4,6 +4,7 @@
 #include "domain/order.h"
 #include "domain/order_record.h"
 #include "domain/order_status.h"
+#include "record_keys.h"
 #include "sample_workspace.h"
 
 #include <QMap>
@@ -11,24 +12,10 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using testsupport::keysOf;
+using testsupport::writtenOrderKeys;
 
 namespace {
-
-QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
-
-// The keys of an order record as the client writes it, in its order.
-QStringList writtenOrderKeys()
-{
-    NewOrderRecord input;
-    input.moment = currentInstant();
-    return keysOf(buildOrderRecord(input));
-}
 
 bool isRunning(QStringView status)
 {
