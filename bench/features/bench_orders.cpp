@@ -147,15 +147,21 @@ void countOrders(benchmark::State &state)
         benchmark::DoNotOptimize(orders::OrderCounts(orders));
 }
 
+// The orders on screen before: none on a first load, the same orders read again on a reload.
+QList<Order> shownBefore(qsizetype orders, bool reload)
+{
+    if (!reload)
+        return {};
+    return orders::prepareDashboard(readWorkspace(testsupport::cachedWorkspaceBytes(orders)))
+        .workspace.orders();
+}
+
 // The rows of a prepared dashboard and how the list model moves to them: from no rows (the
 // first load) or from the same orders read again (a reload, every record compared).
 void planRows(benchmark::State &state, bool reload)
 {
     const orders::DashboardWorkspace &dashboard = dashboardOf(state.range(0));
-    QList<Order> shown;
-    if (reload)
-        shown = orders::prepareDashboard(readWorkspace(testsupport::cachedWorkspaceBytes(state.range(0))))
-                    .workspace.orders();
+    const QList<Order> shown = shownBefore(state.range(0), reload);
     for (auto _ : state)
         benchmark::DoNotOptimize(orders::planDashboardRows(dashboard, {}, currentInstant(), shown));
 }
@@ -166,10 +172,7 @@ void planRows(benchmark::State &state, bool reload)
 void showDashboard(benchmark::State &state, bool reload)
 {
     const orders::DashboardWorkspace &dashboard = dashboardOf(state.range(0));
-    QList<Order> shown;
-    if (reload)
-        shown = orders::prepareDashboard(readWorkspace(testsupport::cachedWorkspaceBytes(state.range(0))))
-                    .workspace.orders();
+    const QList<Order> shown = shownBefore(state.range(0), reload);
     const orders::DashboardRows planned = orders::planDashboardRows(dashboard, {}, currentInstant(), shown);
     for (auto _ : state) {
         state.PauseTiming();
