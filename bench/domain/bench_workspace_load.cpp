@@ -13,18 +13,17 @@
 #include "features/workspace/orders_page_state.h"
 #include "json.h"
 #include "loopback_server.h"
+#include "stall_meter.h"
 #include "workspace_generator.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -149,41 +148,6 @@ void BM_FetchBytes_QNetworkAccessManager(benchmark::State &state)
     }
     setCounters(state);
 }
-
-// The longest gap between the ticks of a 1 ms timer on the thread it was made on.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    // The longest gap since start, in milliseconds.
-    double stop()
-    {
-        m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 struct Screen {
     CrmApi api;

@@ -11,12 +11,12 @@
 #include "features/workspace/orders/orders_csv.h"
 #include "features/workspace/orders_page_state.h"
 #include "json.h"
+#include "stall_meter.h"
 #include "workspace_fixture.h"
 #include "workspace_generator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +104,9 @@ void importStall(benchmark::State &state)
         fixture::WorkspaceServer server(json::Object{{u"orders", json::Array()}});
         CrmApi api(server.baseUrl());
         fixture::DialogScript dialogs;
-        dialogs.onOpen = [&text](DialogKind::Kind, const json::Object &) { return json::Value(text); };
+        dialogs.onOpen = [&text](DialogKind::Kind, const json::Object &) {
+            return json::Value(text);
+        };
         OrdersPageState page;
         page.setApi(&api);
         page.setDialogs(&dialogs.host);
@@ -114,24 +116,16 @@ void importStall(benchmark::State &state)
         handlers.setPage(&page);
         handlers.setClipboard(&clipboard);
 
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
+        StallMeter meter;
         QElapsedTimer whole;
         whole.start();
-        sinceTick.start();
-        ticker.start();
+        meter.start();
         QCoro::waitFor(handlers.importOrders());
-        ticker.stop();
+        const double longest = meter.stop();
         if (page.totalOrders() != rows)
             state.SkipWithError("the import was not saved");
         state.counters["import_ms"] = whole.nsecsElapsed() / 1e6;
-        state.counters["max_stall_ms"] = longest / 1e6;
+        state.counters["max_stall_ms"] = longest;
     }
 }
 
