@@ -267,6 +267,7 @@ public:
     // Null for the empty array or object.
     static const detail::ArrayNode *arrayNode(const Value &value) noexcept { return value.m_u.a; }
     static const detail::ObjectNode *objectNode(const Value &value) noexcept { return value.m_u.o; }
+    static const detail::ObjectNode *objectNode(const Object &object) noexcept { return object.m_node; }
 };
 
 } // namespace json

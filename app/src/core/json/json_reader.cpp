@@ -664,24 +664,32 @@ private:
             return {};
         }
         const std::size_t start = m_entries.size();
-        // The keys of the previous object read at this depth: records of a list mostly repeat
-        // them in the same order.
+        // The keys of the last object read at this depth: records of a list mostly repeat them in
+        // the same order, some leaving out a key that others have.
         KeyShape *shape = depth < int(m_shapes.size()) ? &m_shapes[std::size_t(depth)] : nullptr;
         bool allPredicted = shape != nullptr;
+        std::size_t expected = 0; // the place in the shape of the next key
         for (;;) {
             skipSpace();
             if (m_at == m_end || *m_at != '"')
                 fail("expected a key");
             std::uint64_t hash = 0;
-            const std::size_t position = m_entries.size() - start;
             const unsigned char *keyText = m_at + 1;
             StringNode *keyNode;
-            if (allPredicted && position < shape->size() && (*shape)[position].matches(m_at, m_end)) {
-                const PredictedKey &predicted = (*shape)[position];
-                keyNode = predicted.node;
+            const PredictedKey *predicted = nullptr;
+            if (allPredicted && expected < shape->size()) {
+                if ((*shape)[expected].matches(m_at, m_end)) {
+                    predicted = &(*shape)[expected++];
+                } else if (expected + 1 < shape->size() && (*shape)[expected + 1].matches(m_at, m_end)) {
+                    predicted = &(*shape)[expected + 1]; // the record leaves one key out
+                    expected += 2;
+                }
+            }
+            if (predicted) {
+                keyNode = predicted->node;
                 keyNode->retainUnshared();
-                hash = predicted.hash;
-                m_at += predicted.length + 2;
+                hash = predicted->hash;
+                m_at += predicted->length + 2;
             } else {
                 allPredicted = false;
                 keyNode = string(m_keys, &hash);
@@ -707,7 +715,9 @@ private:
             ++m_at;
             break;
         }
-        // Keys that all came as predicted are distinct, as the keys they were predicted from were.
+        // Keys that all came as predicted are distinct: they are taken in order from a list of
+        // distinct keys. Such an object also leaves the shape as it was, so that the records after
+        // it find the keys it left out.
         std::size_t live = m_entries.size() - start;
         if (!allPredicted) {
             live = mergeDuplicates(start);
