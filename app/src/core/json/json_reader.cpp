@@ -1,6 +1,6 @@
-// Strict reading in one pass straight into our shared nodes. The whole input is first checked as
-// UTF-8 (simdjson's validator); a recursive descent then builds each container once its end is
-// seen, from stacks that are reused for the whole document. Besides the nodes themselves nothing
+// Strict reading in one pass straight into our shared nodes: a recursive descent builds each
+// container once its end is seen, from stacks that are reused for the whole document, and checks
+// the UTF-8 of each text as it decodes it. Besides the nodes themselves nothing
 // grows with the input, so reading a large workspace costs about its parsed size in memory (a
 // DOM parser's tape and indexes cost well over ten times the text).
 //
@@ -12,10 +12,11 @@
 #include "json.h"
 #include "json_nodes.h"
 
-#include <simdjson.h>
-
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include <bit>
@@ -65,11 +66,32 @@ std::uint64_t specialBytes(std::uint64_t word) noexcept
     return quote | backslash | control;
 }
 
-// Decodes UTF-8 that has been validated; returns the number of UTF-16 units written.
+bool isContinuation(unsigned char c) noexcept
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes UTF-8 and checks it on the way (RFC 3629: no overlong forms, no surrogates, nothing
+// above U+10FFFF, no sequence cut short); returns the number of UTF-16 units written, or -1 when
+// the bytes are not valid UTF-8. Only the texts of strings can hold bytes above ASCII, and each
+// distinct text is decoded once, so this is the whole check of the input.
 qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t *out) noexcept
 {
     char16_t *start = out;
     while (s < end) {
+#if defined(__SSE2__)
+        if (end - s >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            if (_mm_movemask_epi8(bytes) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+                out += 16;
+                s += 16;
+                continue;
+            }
+        }
+#endif
         if (end - s >= 8) {
             const std::uint64_t word = load64(s);
             if ((word & highBits) == 0) {
@@ -79,18 +101,38 @@ qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t 
                 s += 8;
                 continue;
             }
+            // Four two-byte sequences in a row (a run of Cyrillic letters): each 16-bit lane holds
+            // a lead byte C2..DF low and a continuation byte high.
+            if ((word & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+                (((word & 0x001E001E001E001Eull) + 0x00FF00FF00FF00FFull) & 0x0100010001000100ull) ==
+                    0x0100010001000100ull) {
+                const std::uint64_t units =
+                    ((word & 0x001F001F001F001Full) << 6) | ((word >> 8) & 0x003F003F003F003Full);
+                std::memcpy(out, &units, sizeof units);
+                out += 4;
+                s += 8;
+                continue;
+            }
         }
         const unsigned char c = *s;
         if (c < 0x80) {
             *out++ = c;
             ++s;
         } else if (c < 0xE0) {
+            if (c < 0xC2 || end - s < 2 || !isContinuation(s[1]))
+                return -1;
             *out++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
             s += 2;
         } else if (c < 0xF0) {
+            if (end - s < 3 || !isContinuation(s[1]) || !isContinuation(s[2]) || (c == 0xE0 && s[1] < 0xA0) ||
+                (c == 0xED && s[1] > 0x9F))
+                return -1;
             *out++ = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
             s += 3;
         } else {
+            if (c > 0xF4 || end - s < 4 || !isContinuation(s[1]) || !isContinuation(s[2]) ||
+                !isContinuation(s[3]) || (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F))
+                return -1;
             const char32_t cp =
                 ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
             *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
@@ -101,11 +143,17 @@ qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t 
     return out - start;
 }
 
+// Null when the text is not valid UTF-8.
 StringNode *makeString(const unsigned char *s, const unsigned char *end, Arena *arena)
 {
     // UTF-16 never needs more units than UTF-8 has bytes.
     StringNode *node = StringNode::allocate(end - s, arena);
-    node->length = std::int32_t(decodeUtf8(s, end, node->data()));
+    const qsizetype length = decodeUtf8(s, end, node->data());
+    if (length < 0) {
+        StringNode::release(node);
+        return nullptr;
+    }
+    node->length = std::int32_t(length);
     return node;
 }
 
@@ -134,15 +182,27 @@ std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
     return h ^ (h >> 31);
 }
 
-// Whether two short byte strings of the same length are equal, without a library call.
+// Whether two short byte strings of the same length are equal, without a library call. As in
+// hashBytes, a tail is read with loads that overlap bytes already compared, never past the end.
 bool sameBytes(const unsigned char *a, const unsigned char *b, std::size_t n) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (load64(a + i) != load64(b + i))
-            return false;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (load64(a + i) != load64(b + i))
+                return false;
+        }
+        return i == n || load64(a + n - 8) == load64(b + n - 8);
     }
-    for (; i < n; ++i) {
+    if (n >= 4) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         if (a[i] != b[i])
             return false;
     }
@@ -172,6 +232,7 @@ public:
         : m_slots(slotCount)
     {}
 
+    // Null when the text is not valid UTF-8.
     StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash, Arena *arena)
     {
         Slot &slot = m_slots[hash & (m_slots.size() - 1)];
@@ -180,6 +241,8 @@ public:
             return slot.node;
         }
         StringNode *node = makeString(s, s + n, arena);
+        if (!node)
+            return nullptr;
         slot.hash = hash;
         slot.length = std::uint32_t(n);
         slot.node = node;
@@ -279,8 +342,6 @@ public:
 
     Value document()
     {
-        if (!simdjson::validate_utf8(input(), std::size_t(m_end - m_begin)))
-            fail("the input is not valid UTF-8");
         skipSpace();
         if (m_at == m_end)
             fail("no JSON value");
@@ -301,7 +362,9 @@ private:
 
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+        // Most documents are written without spaces: anything above a space ends it at once.
+        while (m_at < m_end && *m_at <= ' ' &&
+               (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
             ++m_at;
     }
 
@@ -343,35 +406,59 @@ private:
         }
     }
 
+    // The first '"', '\\' or control byte from `at` on, or the end of the input.
+    const unsigned char *nextSpecial(const unsigned char *at) const noexcept
+    {
+#if defined(__SSE2__)
+        while (m_end - at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+            const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+            // Below 0x20 exactly where the unsigned minimum with 0x1F is the byte itself.
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+            const unsigned special =
+                unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+            if (special)
+                return at + std::countr_zero(special);
+            at += 16;
+        }
+#endif
+        while (m_end - at >= 8) {
+            const std::uint64_t special = specialBytes(load64(at));
+            if (special)
+                return at + std::countr_zero(special) / 8;
+            at += 8;
+        }
+        while (at < m_end && *at != '"' && *at != '\\' && *at >= 0x20)
+            ++at;
+        return at;
+    }
+
+    // A string just made, or the error of a text that is not UTF-8 (`start` is where it begins).
+    StringNode *checked(StringNode *node, const unsigned char *start)
+    {
+        if (!node) {
+            m_at = start;
+            fail("the input is not valid UTF-8");
+        }
+        return node;
+    }
+
     // At the opening quote; ends after the closing one. `hash` is the hash of the text as UTF-8,
     // the same however it was escaped.
     StringNode *string(Interner &interner, std::uint64_t *hash = nullptr)
     {
         const unsigned char *start = ++m_at;
-        const unsigned char *at = start;
-        for (;;) {
-            while (m_end - at >= 8) {
-                const std::uint64_t special = specialBytes(load64(at));
-                if (special) {
-                    at += std::countr_zero(special) / 8;
-                    break;
-                }
-                at += 8;
-            }
-            if (at == m_end) {
-                m_at = at;
-                fail("unterminated string");
-            }
-            const unsigned char c = *at;
-            if (c == '"')
-                break;
-            if (c == '\\')
-                return escapedString(start, at, hash);
-            if (c < 0x20) {
-                m_at = at;
-                fail("control character in a string");
-            }
-            ++at;
+        const unsigned char *at = nextSpecial(start);
+        if (at == m_end) {
+            m_at = at;
+            fail("unterminated string");
+        }
+        if (*at == '\\')
+            return escapedString(start, at, hash);
+        if (*at < 0x20) {
+            m_at = at;
+            fail("control character in a string");
         }
         m_at = at + 1;
         const std::size_t length = std::size_t(at - start);
@@ -379,11 +466,11 @@ private:
             const std::uint64_t textHash = hashBytes(start, length);
             if (hash)
                 *hash = textHash;
-            return interner.get(start, length, textHash, m_arena);
+            return checked(interner.get(start, length, textHash, m_arena), start);
         }
         if (hash)
             *hash = hashBytes(start, length);
-        return makeString(start, at, m_arena);
+        return checked(makeString(start, at, m_arena), start);
     }
 
     // The slow path for strings with escapes: the text so far and the rest, unescaped into a
@@ -467,7 +554,7 @@ private:
         const auto *text = reinterpret_cast<const unsigned char *>(m_scratch.data());
         if (hash)
             *hash = hashBytes(text, m_scratch.size());
-        return makeString(text, text + m_scratch.size(), m_arena);
+        return checked(makeString(text, text + m_scratch.size(), m_arena), start);
     }
 
     char32_t hex4(const unsigned char *at)
@@ -514,7 +601,10 @@ private:
         }
     }
 
-    static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+    static bool isDigit(unsigned char c)
+    {
+        return c >= '0' && c <= '9';
+    }
 
     Value number()
     {
