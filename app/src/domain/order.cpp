@@ -33,6 +33,11 @@ constexpr double int64Bound = 9223372036854775808.0; // 2^63
 bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
+        // Printable ASCII and the letters up to U+167F (Cyrillic among them) hold no white space;
+        // only the rest asks Qt's tables.
+        const char16_t unit = c.unicode();
+        if ((unit > 0x20 && unit < 0x85) || (unit > 0xA0 && unit < 0x1680))
+            return false;
         if (!c.isSpace())
             return false;
     }

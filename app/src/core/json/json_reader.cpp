@@ -159,7 +159,7 @@ StringNode *makeString(const unsigned char *s, const unsigned char *end, Arena *
 
 // A quick hash of a byte string: one multiply per word, one mix at the end. Short tails are read
 // with overlapping loads inside the string, never past it.
-std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
+[[gnu::always_inline]] inline std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
 {
     constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = (n + 1) * multiplier;
@@ -184,7 +184,8 @@ std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
 
 // Whether two short byte strings of the same length are equal, without a library call. As in
 // hashBytes, a tail is read with loads that overlap bytes already compared, never past the end.
-bool sameBytes(const unsigned char *a, const unsigned char *b, std::size_t n) noexcept
+[[gnu::always_inline]] inline bool sameBytes(const unsigned char *a, const unsigned char *b,
+                                             std::size_t n) noexcept
 {
     if (n >= 8) {
         std::size_t i = 0;
