@@ -64,6 +64,17 @@ public:
         return memory;
     }
 
+    // Gives back the end of the room just handed out for `bytes`, once its node turned out to
+    // need only `needed` (a text decodes to fewer units than its UTF-8 has bytes). Room that came
+    // from elsewhere is left alone.
+    void shrinkLast(void *memory, std::size_t bytes, std::size_t needed) noexcept
+    {
+        bytes = (bytes + 7) & ~std::size_t(7);
+        needed = (needed + 7) & ~std::size_t(7);
+        if (static_cast<char *>(memory) + bytes == m_at)
+            m_at -= bytes - needed;
+    }
+
     // Room for a node too large for a chunk (the list of a workspace's orders): a block of its own
     // that looks like a chunk holding that one node, so that it is freed the same way.
     static void *allocateLarge(std::size_t bytes);
@@ -124,11 +135,14 @@ struct StringNode : RefCounted {
     const char16_t *data() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
     QStringView view() const noexcept { return QStringView(data(), length); }
 
+    static std::size_t bytesFor(qsizetype length)
+    {
+        return sizeof(StringNode) + sizeof(char16_t) * std::size_t(length);
+    }
     static StringNode *allocate(qsizetype length, Arena *arena = nullptr)
     {
         bool inChunk = false;
-        void *memory =
-            allocateNode(sizeof(StringNode) + sizeof(char16_t) * std::size_t(length), arena, inChunk);
+        void *memory = allocateNode(bytesFor(length), arena, inChunk);
         auto *node = new (memory) StringNode;
         node->length = std::int32_t(length);
         node->inChunk = inChunk;

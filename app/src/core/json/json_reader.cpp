@@ -146,7 +146,7 @@ qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t 
 // Null when the text is not valid UTF-8.
 StringNode *makeString(const unsigned char *s, const unsigned char *end, Arena *arena)
 {
-    // UTF-16 never needs more units than UTF-8 has bytes.
+    // UTF-16 never needs more units than UTF-8 has bytes; what a text needs less goes back.
     StringNode *node = StringNode::allocate(end - s, arena);
     const qsizetype length = decodeUtf8(s, end, node->data());
     if (length < 0) {
@@ -154,6 +154,8 @@ StringNode *makeString(const unsigned char *s, const unsigned char *end, Arena *
         return nullptr;
     }
     node->length = std::int32_t(length);
+    if (arena && length < end - s)
+        arena->shrinkLast(node, StringNode::bytesFor(end - s), StringNode::bytesFor(length));
     return node;
 }
 
