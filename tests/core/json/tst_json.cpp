@@ -102,6 +102,10 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("trailing comma") << QByteArray("[1,]") << false;
         QTest::newRow("number out of range") << QByteArray("[1e400]") << false;
+        QTest::newRow("integer of 2^64") << QByteArray("[18446744073709551616]") << false;
+        QTest::newRow("integer of twenty nines") << QByteArray("[99999999999999999999]") << false;
+        QTest::newRow("negative beyond int64") << QByteArray("[-9223372036854775809]") << false;
+        QTest::newRow("twenty digits with a fraction") << QByteArray("[99999999999999999999.5]") << true;
         QTest::newRow("Cyrillic") << QByteArray("{\"имя\":\"Мастер\"}") << true;
         QTest::newRow("deep nesting") << QByteArray(1000, '[') + QByteArray(1000, ']') << true;
     }

@@ -624,6 +624,12 @@ private:
             if (m_at < m_end && isDigit(*m_at))
                 fail("invalid number: leading zero");
         } else {
+            // Nineteen digits always fit 64 bits; only the ones after them are checked.
+            const unsigned char *safeEnd = m_at + std::min<std::ptrdiff_t>(m_end - m_at, 19);
+            while (m_at < safeEnd && isDigit(*m_at)) {
+                magnitude = magnitude * 10 + unsigned(*m_at - '0');
+                ++m_at;
+            }
             while (m_at < m_end && isDigit(*m_at)) {
                 const unsigned digit = *m_at - '0';
                 if (magnitude > (UINT64_MAX - digit) / 10)
