@@ -267,16 +267,56 @@ namespace json {
 class Reader {
 public:
     static Value adoptString(detail::StringNode *node) noexcept { return Value(node); }
-    static Array adoptArray(detail::ArrayNode *node) noexcept { return Array(node); }
-    static Object adoptObject(detail::ObjectNode *node) noexcept { return Object(node); }
-    // The string node of a string value, whose reference passes to the caller.
-    static detail::StringNode *takeString(Value &value) noexcept
+
+    // A value as the reader's stacks hold it: its kind and payload, owning the reference of its
+    // node (if any) but with none of a value's bookkeeping, so that moving it is a plain copy.
+    // Only emplace() and adopt() turn it back into a value.
+    struct Bits {
+        Type type = Type::Null;
+        decltype(Value::m_u) u{};
+    };
+    static Bits bits(detail::StringNode *node) noexcept
     {
-        detail::StringNode *node = value.m_u.s;
+        Bits bits{Type::String};
+        bits.u.s = node;
+        return bits;
+    }
+    // Null is the empty array or object.
+    static Bits bits(detail::ArrayNode *node) noexcept
+    {
+        Bits bits{Type::Array};
+        bits.u.a = node;
+        return bits;
+    }
+    static Bits bits(detail::ObjectNode *node) noexcept
+    {
+        Bits bits{Type::Object};
+        bits.u.o = node;
+        return bits;
+    }
+    // The bits of a value that is no item of a shared array (see Value::m_borrowed), which is
+    // left null.
+    static Bits take(Value &&value) noexcept
+    {
+        Bits bits{value.m_type, value.m_u};
         value.m_type = Type::Null;
         value.m_u.i = 0;
-        return node;
+        return bits;
     }
+    static void emplace(Value *at, const Bits &bits) noexcept
+    {
+        Value *value = new (at) Value;
+        value->m_type = bits.type;
+        value->m_u = bits.u;
+    }
+    static Value adopt(const Bits &bits) noexcept
+    {
+        Value value;
+        value.m_type = bits.type;
+        value.m_u = bits.u;
+        return value;
+    }
+
     static const detail::StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
     // Null for the empty array or object.
     static const detail::ArrayNode *arrayNode(const Value &value) noexcept { return value.m_u.a; }

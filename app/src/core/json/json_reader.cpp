@@ -300,11 +300,13 @@ struct StackAllocator {
     }
 };
 
-// A member of the object being read: the key stays a string value until the node is built, so
-// an error on the way releases everything.
+using Bits = Reader::Bits;
+
+// A member of the object being read. It owns its key and value until the node is built; if the
+// parse fails first, the parser releases them.
 struct PendingEntry {
-    Value key;
-    Value value;
+    StringNode *key; // null once merged into an earlier entry with the same key
+    Bits value;
     std::uint64_t hash;
     const unsigned char *keyText; // the key as written in the input, between its quotes
     std::uint32_t keyLength;
@@ -343,12 +345,26 @@ public:
         }
     }
 
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
+
+    // What a failed parse left on the stacks is released here.
+    ~Parser()
+    {
+        for (const PendingEntry &entry : m_entries) {
+            StringNode::release(entry.key);
+            Reader::adopt(entry.value);
+        }
+        for (const Bits &item : m_items)
+            Reader::adopt(item);
+    }
+
     Value document()
     {
         skipSpace();
         if (m_at == m_end)
             fail("no JSON value");
-        Value result = value(0);
+        Value result = Reader::adopt(value(0));
         skipSpace();
         if (m_at != m_end)
             fail("content after the value");
@@ -379,32 +395,33 @@ private:
         return true;
     }
 
-    Value value(int depth)
+    // The value read, owned by the caller.
+    Bits value(int depth)
     {
         if (m_at == m_end)
             fail("a value is missing");
         switch (*m_at) {
         case '{':
-            return Value(object(depth + 1));
+            return Reader::bits(object(depth + 1));
         case '[':
-            return Value(array(depth + 1));
+            return Reader::bits(array(depth + 1));
         case '"':
-            return Reader::adoptString(string(m_values));
+            return Reader::bits(string(m_values));
         case 't':
             if (!literal("true", 4))
                 fail("invalid literal");
-            return Value(true);
+            return Reader::take(Value(true));
         case 'f':
             if (!literal("false", 5))
                 fail("invalid literal");
-            return Value(false);
+            return Reader::take(Value(false));
         case 'n':
             if (!literal("null", 4))
                 fail("invalid literal");
-            return Value();
+            return {};
         default:
             if (*m_at == '-' || (*m_at >= '0' && *m_at <= '9'))
-                return number();
+                return Reader::take(number());
             fail("unexpected character");
         }
     }
@@ -718,7 +735,8 @@ private:
         return place + (negativeExponent ? -exponent : exponent) > 0;
     }
 
-    Array array(int depth)
+    // Null for the empty array.
+    ArrayNode *array(int depth)
     {
         if (depth > maxDepth)
             fail("nesting too deep");
@@ -726,7 +744,7 @@ private:
         skipSpace();
         if (m_at < m_end && *m_at == ']') {
             ++m_at;
-            return {};
+            return nullptr;
         }
         const std::size_t start = m_items.size();
         for (;;) {
@@ -746,13 +764,15 @@ private:
         }
         const std::size_t count = m_items.size() - start;
         ArrayNode *node = ArrayNode::allocate(qsizetype(count), m_arena);
+        const Bits *items = m_items.data() + start;
         for (std::size_t i = 0; i < count; ++i)
-            new (&node->items()[i]) Value(std::move(m_items[start + i]));
+            Reader::emplace(&node->items()[i], items[i]);
         m_items.resize(start);
-        return Reader::adoptArray(node);
+        return node;
     }
 
-    Object object(int depth)
+    // Null for the empty object.
+    ObjectNode *object(int depth)
     {
         if (depth > maxDepth)
             fail("nesting too deep");
@@ -760,7 +780,7 @@ private:
         skipSpace();
         if (m_at < m_end && *m_at == '}') {
             ++m_at;
-            return {};
+            return nullptr;
         }
         const std::size_t start = m_entries.size();
         // The keys of the last object read at this depth: records of a list mostly repeat them in
@@ -793,15 +813,17 @@ private:
                 allPredicted = false;
                 keyNode = string(m_keys, &hash);
             }
-            Value key = Reader::adoptString(keyNode);
-            const std::uint32_t keyLength = std::uint32_t(m_at - 1 - keyText);
+            // On the stack before anything else can fail, so that the parser owns the key.
+            m_entries.push_back({keyNode, {}, hash, keyText, std::uint32_t(m_at - 1 - keyText)});
+            const std::size_t index = m_entries.size() - 1;
             skipSpace();
             if (m_at == m_end || *m_at != ':')
                 fail("expected ':'");
             ++m_at;
             skipSpace();
-            Value member = value(depth);
-            m_entries.push_back({std::move(key), std::move(member), hash, keyText, keyLength});
+            // Read before it is stored: reading may grow the stack.
+            const Bits member = value(depth);
+            m_entries[index].value = member;
             skipSpace();
             if (m_at == m_end)
                 fail("unterminated object");
@@ -824,24 +846,24 @@ private:
                 shape->clear();
                 for (std::size_t i = start; i < m_entries.size(); ++i) {
                     const PendingEntry &entry = m_entries[i];
-                    shape->push_back({const_cast<StringNode *>(Reader::stringNode(entry.key)), entry.hash,
-                                      entry.keyText, entry.keyLength});
+                    shape->push_back({entry.key, entry.hash, entry.keyText, entry.keyLength});
                 }
             }
         }
         ObjectNode *node = ObjectNode::allocate(qsizetype(live), m_arena);
-        Object owner = Reader::adoptObject(node);
-        for (std::size_t i = start; i < m_entries.size(); ++i) {
-            PendingEntry &entry = m_entries[i];
-            if (entry.key.isNull())
+        ObjectEntry *out = node->entries();
+        const PendingEntry *entries = m_entries.data();
+        std::int32_t count = 0;
+        for (std::size_t i = start, end = m_entries.size(); i < end; ++i) {
+            if (!entries[i].key)
                 continue;
-            new (&node->entries()[node->count])
-                ObjectEntry{Reader::takeString(entry.key), std::move(entry.value)};
-            ++node->count;
+            new (&out[count]) ObjectEntry{entries[i].key, Reader::adopt(entries[i].value)};
+            ++count;
         }
+        node->count = count;
         m_entries.resize(start);
         node->finish();
-        return owner;
+        return node;
     }
 
     // A repeated key keeps its first place and takes the last value; the later entries are
@@ -853,19 +875,20 @@ private:
         std::size_t live = count;
         auto merge = [&](std::size_t first, std::size_t later) {
             // The value and key that drop out may hold interned strings: keep them for now.
-            m_dropped.push_back(std::move(entries[first].value));
-            m_dropped.push_back(std::move(entries[later].key));
-            entries[first].value = std::move(entries[later].value);
+            Value value =
+                Reader::adopt(std::exchange(entries[first].value, std::exchange(entries[later].value, {})));
+            Value key = Reader::adoptString(std::exchange(entries[later].key, nullptr));
+            m_dropped.push_back(std::move(value));
+            m_dropped.push_back(std::move(key));
             --live;
         };
         auto same = [&](std::size_t a, std::size_t b) {
-            return entries[a].hash == entries[b].hash &&
-                   sameText(Reader::stringNode(entries[a].key), Reader::stringNode(entries[b].key));
+            return entries[a].hash == entries[b].hash && sameText(entries[a].key, entries[b].key);
         };
         if (count <= 16) {
             for (std::size_t i = 1; i < count; ++i) {
                 for (std::size_t j = 0; j < i; ++j) {
-                    if (!entries[j].key.isNull() && same(j, i)) {
+                    if (entries[j].key && same(j, i)) {
                         merge(j, i);
                         break;
                     }
@@ -898,7 +921,7 @@ private:
     const unsigned char *m_begin;
     const unsigned char *m_at;
     const unsigned char *m_end;
-    std::vector<Value, StackAllocator<Value>> m_items;                 // elements of the arrays being read
+    std::vector<Bits, StackAllocator<Bits>> m_items;                   // elements of the arrays being read
     std::vector<PendingEntry, StackAllocator<PendingEntry>> m_entries; // members of the objects being read
     std::vector<std::int32_t> m_table;                                 // finds repeated keys in large objects
     std::string m_scratch;                                             // a string with escapes, unescaped
