@@ -387,6 +387,19 @@ private:
             ++m_at;
     }
 
+    // Whether `c` comes next, after any white space (taken too when it does). Documents written
+    // without spaces find it at once.
+    bool next(unsigned char c)
+    {
+        if (m_at == m_end || *m_at != c) {
+            skipSpace();
+            if (m_at == m_end || *m_at != c)
+                return false;
+        }
+        ++m_at;
+        return true;
+    }
+
     bool literal(const char *word, std::size_t length)
     {
         if (std::size_t(m_end - m_at) < length || std::memcmp(m_at, word, length) != 0)
@@ -395,12 +408,18 @@ private:
         return true;
     }
 
-    // The value read, owned by the caller.
+    // The value read, after any white space, owned by the caller.
     Bits value(int depth)
     {
         if (m_at == m_end)
             fail("a value is missing");
         switch (*m_at) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            skipSpace();
+            return value(depth);
         case '{':
             return Reader::bits(object(depth + 1));
         case '[':
@@ -748,15 +767,11 @@ private:
         }
         const std::size_t start = m_items.size();
         for (;;) {
-            skipSpace();
             m_items.push_back(value(depth));
-            skipSpace();
+            if (next(','))
+                continue;
             if (m_at == m_end)
                 fail("unterminated array");
-            if (*m_at == ',') {
-                ++m_at;
-                continue;
-            }
             if (*m_at != ']')
                 fail("expected ',' or ']'");
             ++m_at;
@@ -789,9 +804,11 @@ private:
         bool allPredicted = shape != nullptr;
         std::size_t expected = 0; // the place in the shape of the next key
         for (;;) {
-            skipSpace();
-            if (m_at == m_end || *m_at != '"')
-                fail("expected a key");
+            if (m_at == m_end || *m_at != '"') {
+                skipSpace();
+                if (m_at == m_end || *m_at != '"')
+                    fail("expected a key");
+            }
             std::uint64_t hash = 0;
             const unsigned char *keyText = m_at + 1;
             StringNode *keyNode;
@@ -816,21 +833,15 @@ private:
             // On the stack before anything else can fail, so that the parser owns the key.
             m_entries.push_back({keyNode, {}, hash, keyText, std::uint32_t(m_at - 1 - keyText)});
             const std::size_t index = m_entries.size() - 1;
-            skipSpace();
-            if (m_at == m_end || *m_at != ':')
+            if (!next(':'))
                 fail("expected ':'");
-            ++m_at;
-            skipSpace();
             // Read before it is stored: reading may grow the stack.
             const Bits member = value(depth);
             m_entries[index].value = member;
-            skipSpace();
+            if (next(','))
+                continue;
             if (m_at == m_end)
                 fail("unterminated object");
-            if (*m_at == ',') {
-                ++m_at;
-                continue;
-            }
             if (*m_at != '}')
                 fail("expected ',' or '}'");
             ++m_at;
