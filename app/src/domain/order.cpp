@@ -322,7 +322,12 @@ Workspace Workspace::fromJson(const json::Object &document)
     Workspace workspace;
     workspace.m_orders.reserve(records.size());
     const OrderStorageScope storage(records.size());
-    for (const json::Value &record : records) {
+    // Records some places ahead are asked for early: each one read cold stalls on every line.
+    constexpr qsizetype prefetchDistance = 3;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i + prefetchDistance < records.size())
+            json::prefetch(records[i + prefetchDistance]);
+        const json::Value &record = records[i];
         if (!record.isObject())
             throw FormatError("order must be an object");
         workspace.m_orders.append(Order::fromJson(record.toObject()));

@@ -20,6 +20,20 @@ std::span<const Value> elements(const Value &array) noexcept
     return {node->items(), std::size_t(node->count)};
 }
 
+void prefetch(const Value &object) noexcept
+{
+    const ObjectNode *node = object.isObject() ? Reader::objectNode(object) : nullptr;
+    if (!node)
+        return;
+#if defined(__GNUC__)
+    // Without reading the node (that would wait for it): the lines of a record of some twenty keys
+    // and a kilobyte of what it holds. Asking for memory is never a fault, wherever it lies.
+    const char *start = reinterpret_cast<const char *>(node);
+    for (int line = -16; line < 10; ++line)
+        __builtin_prefetch(start + 64 * line);
+#endif
+}
+
 KeyFinder::KeyFinder(std::initializer_list<QStringView> keys)
 {
     if (keys.size() > maxKeys)
