@@ -1,6 +1,7 @@
 #include "order.h"
 
 #include "json_view.h"
+#include "large_pages.h"
 #include "money.h"
 
 #include <QtNumeric>
@@ -13,10 +14,6 @@
 #include <span>
 #include <string>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -219,10 +216,7 @@ constexpr std::size_t orderBlockAlignment = std::size_t(2) << 20;
 void *allocateOrderBlock(std::size_t bytes)
 {
     void *memory = ::operator new(bytes, std::align_val_t(orderBlockAlignment));
-#if defined(MADV_HUGEPAGE)
-    if (bytes >= orderBlockAlignment)
-        madvise(memory, bytes & ~(orderBlockAlignment - 1), MADV_HUGEPAGE);
-#endif
+    memory::adviseLargePages(memory, bytes);
     return memory;
 }
 

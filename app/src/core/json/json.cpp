@@ -1,14 +1,11 @@
 #include "json.h"
 #include "json_nodes.h"
+#include "large_pages.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <algorithm>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace json {
 
@@ -17,10 +14,7 @@ void detail::Arena::next()
     if (m_chunk)
         m_chunk->release();
     void *memory = ::operator new(Chunk::size, std::align_val_t(Chunk::size));
-#if defined(MADV_HUGEPAGE)
-    // Large pages where the system offers them: far fewer page faults for a large document.
-    madvise(memory, Chunk::size, MADV_HUGEPAGE);
-#endif
+    memory::adviseLargePages(memory, Chunk::size);
     m_chunk = new (memory) Chunk;
     m_at = static_cast<char *>(memory) + Chunk::header;
     m_end = static_cast<char *>(memory) + Chunk::size;
@@ -31,9 +25,7 @@ void *detail::Arena::allocateLarge(std::size_t bytes)
     // Whole large pages: the last one would be taken whole anyway.
     const std::size_t total = (Chunk::header + bytes + Chunk::size - 1) & ~(Chunk::size - 1);
     void *memory = ::operator new(total, std::align_val_t(Chunk::size));
-#if defined(MADV_HUGEPAGE)
-    madvise(memory, total, MADV_HUGEPAGE);
-#endif
+    memory::adviseLargePages(memory, total);
     new (memory) Chunk; // counts the one node
     return static_cast<char *>(memory) + Chunk::header;
 }

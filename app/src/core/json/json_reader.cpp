@@ -11,10 +11,8 @@
 
 #include "json.h"
 #include "json_nodes.h"
+#include "large_pages.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -282,9 +280,7 @@ struct StackAllocator {
         if (bytes < largeBytes)
             return static_cast<T *>(::operator new(bytes));
         void *memory = ::operator new(bytes, std::align_val_t(largeAlignment));
-#if defined(MADV_HUGEPAGE)
-        madvise(memory, bytes & ~(largeAlignment - 1), MADV_HUGEPAGE);
-#endif
+        memory::adviseLargePages(memory, bytes);
         return static_cast<T *>(memory);
     }
     void deallocate(T *memory, std::size_t count) noexcept
@@ -294,10 +290,7 @@ struct StackAllocator {
         else
             ::operator delete(memory, std::align_val_t(largeAlignment));
     }
-    friend bool operator==(const StackAllocator &, const StackAllocator &)
-    {
-        return true;
-    }
+    friend bool operator==(const StackAllocator &, const StackAllocator &) { return true; }
 };
 
 using Bits = Reader::Bits;

@@ -1,5 +1,7 @@
 #include "orders_filter.h"
 
+#include "large_pages.h"
+
 #include "orders_display.h"
 
 #include <QStringMatcher>
@@ -175,6 +177,7 @@ OrderSearchIndex::OrderSearchIndex(const QList<Order> &orders)
             room += part.size();
     }
     m_bytes = QByteArray(room, Qt::Uninitialized);
+    memory::adviseLargePages(m_bytes.data(), std::size_t(room));
     m_ends.reserve(orders.size());
     qsizetype at = 0;
     for (qsizetype i = 0; i < orders.size(); ++i) {
