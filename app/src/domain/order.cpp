@@ -1,7 +1,7 @@
 #include "order.h"
 
 #include "json_view.h"
-#include "large_pages.h"
+#include "memory_hints.h"
 #include "money.h"
 
 #include <QtNumeric>

@@ -1,6 +1,6 @@
 #include "json.h"
 #include "json_nodes.h"
-#include "large_pages.h"
+#include "memory_hints.h"
 
 #include <QVariantList>
 #include <QVariantMap>

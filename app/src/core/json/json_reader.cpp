@@ -11,7 +11,7 @@
 
 #include "json.h"
 #include "json_nodes.h"
-#include "large_pages.h"
+#include "memory_hints.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,6 @@
 #include "orders_filter.h"
 
-#include "large_pages.h"
-
+#include "memory_hints.h"
 #include "orders_display.h"
 
 #include <QStringMatcher>
@@ -180,7 +179,16 @@ OrderSearchIndex::OrderSearchIndex(const QList<Order> &orders)
     memory::adviseLargePages(m_bytes.data(), std::size_t(room));
     m_ends.reserve(orders.size());
     qsizetype at = 0;
+    // The texts of an order lie anywhere in the workspace's memory, and reading them cold was most
+    // of the time here: they are asked for two orders ahead.
+    constexpr qsizetype prefetchDistance = 2;
     for (qsizetype i = 0; i < orders.size(); ++i) {
+        if (i + prefetchDistance < orders.size()) {
+            const Order &ahead = orders[i + prefetchDistance];
+            for (const QStringView part : {ahead.clientName(), ahead.clientPhone(), ahead.device(),
+                                           ahead.serialNumber(), ahead.malfunction()})
+                memory::prefetch(part.utf16());
+        }
         const Order &order = orders[i];
         const qsizetype begin = at;
         char *out = std::to_chars(m_bytes.data() + at, m_bytes.data() + at + numberRoom, order.number()).ptr;

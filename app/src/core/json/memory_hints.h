@@ -1,8 +1,7 @@
 #pragma once
 
-// Large buffers filled once from end to end (the chunks of a read workspace, its orders, its search
-// index, the body of a save) pay a page fault for every four kilobytes of fresh memory; large
-// pages, where the system offers them, spare nearly all of them.
+// Hints to the system and the processor for large workspaces, where most of the time goes to
+// waiting for memory rather than to work.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,9 @@
 
 namespace memory {
 
+// Large buffers filled once from end to end (the chunks of a read workspace, its orders, its
+// search index, the body of a save) pay a page fault for every four kilobytes of fresh memory;
+// large pages, where the system offers them, spare nearly all of them.
 // Asks for large pages over the whole 2 MiB pages that lie inside the buffer. A hint: nothing
 // changes where the system says no.
 inline void adviseLargePages(void *data, std::size_t size) noexcept
@@ -27,6 +29,17 @@ inline void adviseLargePages(void *data, std::size_t size) noexcept
 #else
     (void)data;
     (void)size;
+#endif
+}
+
+// Asks the processor early for the line at `address`, which a loop over many records will read a
+// few records later. Never a fault, wherever it points.
+inline void prefetch(const void *address) noexcept
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
 #endif
 }
 
