@@ -1,6 +1,7 @@
 #include "json_view.h"
 
 #include "json_nodes.h"
+#include "memory_hints.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -25,13 +26,11 @@ void prefetch(const Value &object) noexcept
     const ObjectNode *node = object.isObject() ? Reader::objectNode(object) : nullptr;
     if (!node)
         return;
-#if defined(__GNUC__)
     // Without reading the node (that would wait for it): the lines of a record of some twenty keys
-    // and a kilobyte of what it holds. Asking for memory is never a fault, wherever it lies.
+    // and a kilobyte of what it holds.
     const char *start = reinterpret_cast<const char *>(node);
     for (int line = -16; line < 10; ++line)
-        __builtin_prefetch(start + 64 * line);
-#endif
+        memory::prefetch(start + 64 * line);
 }
 
 KeyFinder::KeyFinder(std::initializer_list<QStringView> keys)

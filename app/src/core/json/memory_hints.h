@@ -33,8 +33,9 @@ inline void adviseLargePages(void *data, std::size_t size) noexcept
 }
 
 // Asks the processor early for the line at `address`, which a loop over many records will read a
-// few records later. Never a fault, wherever it points.
-inline void prefetch(const void *address) noexcept
+// few records later. Never a fault, wherever it points. Always inlined: a call to a function that
+// does nothing but this counts as a call without effects, which the compiler drops.
+[[gnu::always_inline]] inline void prefetch(const void *address) noexcept
 {
 #if defined(__GNUC__)
     __builtin_prefetch(address);
