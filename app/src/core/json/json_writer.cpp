@@ -344,7 +344,9 @@ private:
     // Farther than this, the item before is not taken for a neighbour in memory.
     static constexpr std::uintptr_t neighbourSpan = 8192;
 
-    static void prefetch(const Value *items, std::int64_t i)
+    // Always inlined: a function that only prefetches counts as free of effects, and a call to it
+    // whose result nobody uses is dropped whole.
+    [[gnu::always_inline]] static void prefetch(const Value *items, std::int64_t i)
     {
         if (!items[i].isObject())
             return;
