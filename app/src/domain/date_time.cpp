@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -134,10 +135,69 @@ int64_t localToUtc(int64_t naiveMicros)
     return naiveMicros - offset * microsPerSecond;
 }
 
+// Fixed digit fields of a UTF-16 text, read without a branch per unit. A unit is a digit exactly
+// when it is 0..9 above '0'; adding 6 maps the digits to 6..15, so an OR of them all stays below
+// 16 only if every unit read was a digit.
+struct DigitFields {
+    const char16_t *s;
+    unsigned over = 0;
+
+    [[gnu::always_inline]] int digit(qsizetype at)
+    {
+        const unsigned value = unsigned(s[at]) - u'0';
+        over |= value + 6;
+        return int(value);
+    }
+    [[gnu::always_inline]] int two(qsizetype at) { return digit(at) * 10 + digit(at + 1); }
+    bool allDigits() const { return over < 16; }
+};
+
+// The form the client and the server write ("2025-03-05T10:15:00.123Z", up to nine fraction
+// digits), read without the general parser's branches: a workspace load reads three per order.
+// Nothing when the text has another form or a field is out of range (the general parser then
+// decides).
+std::optional<Instant> parseCanonicalUtc(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n < 20 || n == 21 || n > 30)
+        return std::nullopt;
+    const char16_t *s = text.utf16();
+    if (s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':' || s[n - 1] != u'Z')
+        return std::nullopt;
+    DigitFields in{s};
+    const int year = in.two(0) * 100 + in.two(2);
+    const int month = in.two(5);
+    const int day = in.two(8);
+    const int hour = in.two(11);
+    const int minute = in.two(14);
+    const int second = in.two(17);
+    int micros = 0;
+    if (n > 20) {
+        if (s[19] != u'.')
+            return std::nullopt;
+        // The first six digits are microseconds; further ones are checked, then dropped.
+        qsizetype at = 20;
+        for (; at < std::min<qsizetype>(n - 1, 26); ++at)
+            micros = micros * 10 + in.digit(at);
+        for (qsizetype i = at; i < 26; ++i)
+            micros *= 10;
+        for (; at < n - 1; ++at)
+            in.digit(at);
+    }
+    if (!in.allDigits() || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return Instant(std::chrono::microseconds(daysFromCivil(year, month, day) * microsPerDay +
+                                             ((hour * 60 + minute) * 60 + second) * microsPerSecond +
+                                             micros));
+}
+
 } // namespace
 
 std::optional<Instant> parseIsoDateTime(QStringView text)
 {
+    if (const std::optional<Instant> moment = parseCanonicalUtc(text))
+        return moment;
     Cursor in(text);
     int year = 0;
     int month = 0;

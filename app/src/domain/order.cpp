@@ -1,5 +1,6 @@
 #include "order.h"
 
+#include "json_view.h"
 #include "money.h"
 
 #include <QtNumeric>
@@ -9,6 +10,8 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
 #include <utility>
 
 #if defined(__linux__)
@@ -19,15 +22,22 @@ namespace {
 
 constexpr double int64Bound = 9223372036854775808.0; // 2^63
 
-[[noreturn]] void fail(QStringView key, const char *text)
+// Keys are named by plain literals: a QStringView of a literal measures it on every call, and
+// these run some twenty times per order.
+[[noreturn]] void fail(const char *key, const char *text)
 {
-    throw FormatError(key.toString().toStdString() + text);
+    throw FormatError(std::string(key) + text);
 }
 
 // Blank is empty or only white space; most texts give their answer at the first character.
 bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
+        // Printable ASCII and the letters up to U+167F (Cyrillic among them) hold no white space;
+        // only the rest asks Qt's tables.
+        const char16_t unit = c.unicode();
+        if ((unit > 0x20 && unit < 0x85) || (unit > 0xA0 && unit < 0x1680))
+            return false;
         if (!c.isSpace())
             return false;
     }
@@ -53,34 +63,34 @@ std::optional<qint64> integralNumber(const json::Value *value)
 // the key in their message.
 
 // Any JSON string, the empty one included.
-void checkString(const json::Value *value, QStringView key)
+void checkString(const json::Value *value, const char *key)
 {
     if (!value || !value->isString())
         fail(key, " must be a string");
 }
 
-QStringView string(const json::Value *value, QStringView key)
+QStringView string(const json::Value *value, const char *key)
 {
     checkString(value, key);
     return value->toStringView();
 }
 
 // A JSON string that is not blank; returned untrimmed.
-QStringView requiredString(const json::Value *value, QStringView key)
+QStringView requiredString(const json::Value *value, const char *key)
 {
     if (!value || !value->isString() || isBlank(value->toStringView()))
         fail(key, " must be a non-empty string");
     return value->toStringView();
 }
 
-json::Object requiredMap(const json::Value *value, QStringView key)
+json::Object requiredMap(const json::Value *value, const char *key)
 {
     if (!value || !value->isObject())
         fail(key, " must be an object");
     return value->toObject();
 }
 
-qint64 requiredNonNegativeInt(const json::Value *value, QStringView key)
+qint64 requiredNonNegativeInt(const json::Value *value, const char *key)
 {
     const std::optional<qint64> number = integralNumber(value);
     if (!number || *number < 0)
@@ -88,7 +98,7 @@ qint64 requiredNonNegativeInt(const json::Value *value, QStringView key)
     return *number;
 }
 
-qint64 requiredInt(const json::Value *value, QStringView key)
+qint64 requiredInt(const json::Value *value, const char *key)
 {
     const std::optional<qint64> number = integralNumber(value);
     if (!number || *number <= 0)
@@ -96,7 +106,7 @@ qint64 requiredInt(const json::Value *value, QStringView key)
     return *number;
 }
 
-Instant requiredDateTime(const json::Value *value, QStringView key)
+Instant requiredDateTime(const json::Value *value, const char *key)
 {
     const std::optional<Instant> moment = parseIsoDateTime(requiredString(value, key));
     if (!moment)
@@ -105,7 +115,7 @@ Instant requiredDateTime(const json::Value *value, QStringView key)
 }
 
 // Null or absent means no date; an empty text is not a date.
-std::optional<Instant> optionalDateTime(const json::Value *value, QStringView key)
+std::optional<Instant> optionalDateTime(const json::Value *value, const char *key)
 {
     if (!value || value->isNull())
         return std::nullopt;
@@ -117,120 +127,61 @@ std::optional<Instant> optionalDateTime(const json::Value *value, QStringView ke
     return moment;
 }
 
-qint64 itemsTotal(const json::Array &items)
+// The members validation reads, found with one finder each per workspace load (see
+// json::KeyFinder): a workspace holds up to 100,000 orders.
+enum OrderKey : std::size_t {
+    Client,
+    Items,
+    AgreedAmountKopecks,
+    Id,
+    Number,
+    Status,
+    Device,
+    Malfunction,
+    CreatedAt,
+    UpdatedAt,
+    DeadlineAt,
+    StorageCapacity,
+    SerialNumber,
+    Manager,
+    Technician,
+    Location,
+    PaidKopecks,
+    OrderKeyCount
+};
+enum ClientKey : std::size_t { ClientName, ClientPhone, ClientKeyCount };
+enum ItemKey : std::size_t { Quantity, PriceKopecks, ItemKeyCount };
+
+struct OrderFinders {
+    // In the order of OrderKey.
+    json::KeyFinder order{
+        u"client",     u"items",           u"agreedAmountKopecks", u"id",        u"number",
+        u"status",     u"device",          u"malfunction",         u"createdAt", u"updatedAt",
+        u"deadlineAt", u"storageCapacity", u"serialNumber",        u"manager",   u"technician",
+        u"location",   u"paidKopecks"};
+    json::KeyFinder client{u"name", u"phone"};
+    json::KeyFinder item{u"quantity", u"priceKopecks"};
+};
+
+qint64 itemsTotal(std::span<const json::Value> items, json::KeyFinder &finder)
 {
     qint64 total = 0;
     for (const json::Value &entry : items) {
         if (!entry.isObject())
             throw FormatError("item must be an object");
-        const json::Object item = entry.toObject();
-        const json::Value &quantity = item.get(u"quantity");
-        if (!quantity.isNumber() || !(quantity.toDouble() > 0))
+        const json::Value *members[ItemKeyCount];
+        finder.find(entry, members);
+        const json::Value *quantity = members[Quantity];
+        if (!quantity || !quantity->isNumber() || !(quantity->toDouble() > 0))
             throw FormatError("item quantity must be positive");
-        const qint64 price = requiredNonNegativeInt(item.find(u"priceKopecks"), u"priceKopecks");
-        const std::optional<qint64> line = itemLineKopecks(quantity, price);
+        const qint64 price = requiredNonNegativeInt(members[PriceKopecks], "priceKopecks");
+        const std::optional<qint64> line = itemLineKopecks(*quantity, price);
         // Lines beyond 64 bits cannot be stored as an amount; say so rather than wrap.
         if (!line || qAddOverflow(total, *line, &total))
             throw FormatError("items total is out of range");
     }
     return total;
 }
-
-template<std::size_t N>
-bool isKey(QStringView key, const char16_t (&name)[N])
-{
-    return key.size() == qsizetype(N - 1) && std::memcmp(key.utf16(), name, sizeof(char16_t) * (N - 1)) == 0;
-}
-
-// The members of an order record that validation reads, found in one pass over the record rather
-// than by a lookup each: a workspace holds up to 100,000 orders.
-struct OrderMembers {
-    const json::Value *client = nullptr;
-    const json::Value *items = nullptr;
-    const json::Value *agreedAmountKopecks = nullptr;
-    const json::Value *id = nullptr;
-    const json::Value *number = nullptr;
-    const json::Value *status = nullptr;
-    const json::Value *device = nullptr;
-    const json::Value *malfunction = nullptr;
-    const json::Value *createdAt = nullptr;
-    const json::Value *updatedAt = nullptr;
-    const json::Value *deadlineAt = nullptr;
-    const json::Value *storageCapacity = nullptr;
-    const json::Value *serialNumber = nullptr;
-    const json::Value *manager = nullptr;
-    const json::Value *technician = nullptr;
-    const json::Value *location = nullptr;
-    const json::Value *paidKopecks = nullptr;
-
-    explicit OrderMembers(const json::Object &record)
-    {
-        for (qsizetype i = 0; i < record.size(); ++i) {
-            const QStringView key = record.keyAt(i);
-            const json::Value *value = &record.valueAt(i);
-            switch (key.size()) {
-            case 2:
-                if (isKey(key, u"id"))
-                    id = value;
-                break;
-            case 5:
-                if (isKey(key, u"items"))
-                    items = value;
-                break;
-            case 6:
-                if (isKey(key, u"client"))
-                    client = value;
-                else if (isKey(key, u"number"))
-                    number = value;
-                else if (isKey(key, u"status"))
-                    status = value;
-                else if (isKey(key, u"device"))
-                    device = value;
-                break;
-            case 7:
-                if (isKey(key, u"manager"))
-                    manager = value;
-                break;
-            case 8:
-                if (isKey(key, u"location"))
-                    location = value;
-                break;
-            case 9:
-                if (isKey(key, u"createdAt"))
-                    createdAt = value;
-                else if (isKey(key, u"updatedAt"))
-                    updatedAt = value;
-                break;
-            case 10:
-                if (isKey(key, u"deadlineAt"))
-                    deadlineAt = value;
-                else if (isKey(key, u"technician"))
-                    technician = value;
-                break;
-            case 11:
-                if (isKey(key, u"malfunction"))
-                    malfunction = value;
-                else if (isKey(key, u"paidKopecks"))
-                    paidKopecks = value;
-                break;
-            case 12:
-                if (isKey(key, u"serialNumber"))
-                    serialNumber = value;
-                break;
-            case 15:
-                if (isKey(key, u"storageCapacity"))
-                    storageCapacity = value;
-                break;
-            case 19:
-                if (isKey(key, u"agreedAmountKopecks"))
-                    agreedAmountKopecks = value;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-};
 
 // Room for the data of the orders of one workspace, taken while Workspace::fromJson reads it: a
 // load makes up to 100,000 orders at once, and one block (with large pages where the system offers
@@ -242,6 +193,7 @@ struct OrderStorage {
     std::byte *next = nullptr;
     std::byte *end = nullptr;
     qsizetype *made = nullptr; // the orders constructed in the block, for its deleter
+    OrderFinders finders;
 };
 thread_local OrderStorage *t_orderStorage = nullptr;
 
@@ -289,14 +241,23 @@ Order Order::fromJson(const json::Object &record)
 
 Order Order::fromJson(json::Object &&record)
 {
-    const OrderMembers members(record);
+    // A workspace load shares its finders across its orders; a lone record gets its own.
+    std::unique_ptr<OrderFinders> ownFinders;
+    if (!t_orderStorage)
+        ownFinders = std::make_unique<OrderFinders>();
+    OrderFinders &finders = t_orderStorage ? t_orderStorage->finders : *ownFinders;
+    const json::Value *members[OrderKeyCount];
+    finders.order.find(record, members);
     // The checks run in a fixed order: the first failure decides the message.
-    const json::Object client = requiredMap(members.client, u"client");
-    if (!members.items || !members.items->isArray())
+    if (!members[Client] || !members[Client]->isObject())
+        fail("client", " must be an object");
+    const json::Value *client[ClientKeyCount];
+    finders.client.find(*members[Client], client);
+    if (!members[Items] || !members[Items]->isArray())
         throw FormatError("items must be a list");
-    const json::Array items = members.items->toArray();
-    const qint64 storedAmount = requiredNonNegativeInt(members.agreedAmountKopecks, u"agreedAmountKopecks");
-    const qint64 total = itemsTotal(items);
+    const std::span<const json::Value> items = json::elements(*members[Items]);
+    const qint64 storedAmount = requiredNonNegativeInt(members[AgreedAmountKopecks], "agreedAmountKopecks");
+    const qint64 total = itemsTotal(items, finders.item);
 
     std::shared_ptr<Data> data;
     if (OrderStorage *storage = t_orderStorage) {
@@ -330,29 +291,29 @@ Order Order::fromJson(json::Object &&record)
     // The views below point into the nodes of the record, which `raw` keeps alive as long as the
     // order lives (moving the record moves only the reference).
     data->raw = std::move(record);
-    data->id = requiredString(members.id, u"id");
-    data->number = requiredInt(members.number, u"number");
-    data->status = requiredString(members.status, u"status");
-    data->clientName = requiredString(client.find(u"name"), u"name");
-    data->clientPhone = requiredString(client.find(u"phone"), u"phone");
-    data->device = requiredString(members.device, u"device");
-    data->malfunction = requiredString(members.malfunction, u"malfunction");
-    data->createdAt = requiredDateTime(members.createdAt, u"createdAt");
-    requiredDateTime(members.updatedAt, u"updatedAt");
-    data->deadlineAt = optionalDateTime(members.deadlineAt, u"deadlineAt");
-    checkString(members.storageCapacity, u"storageCapacity");
-    data->serialNumber = string(members.serialNumber, u"serialNumber");
-    checkString(members.manager, u"manager");
-    data->technician = string(members.technician, u"technician");
-    checkString(members.location, u"location");
-    data->agreedAmountKopecks = items.isEmpty() ? storedAmount : total;
-    data->paidKopecks = requiredNonNegativeInt(members.paidKopecks, u"paidKopecks");
+    data->id = requiredString(members[Id], "id");
+    data->number = requiredInt(members[Number], "number");
+    data->status = requiredString(members[Status], "status");
+    data->clientName = requiredString(client[ClientName], "name");
+    data->clientPhone = requiredString(client[ClientPhone], "phone");
+    data->device = requiredString(members[Device], "device");
+    data->malfunction = requiredString(members[Malfunction], "malfunction");
+    data->createdAt = requiredDateTime(members[CreatedAt], "createdAt");
+    requiredDateTime(members[UpdatedAt], "updatedAt");
+    data->deadlineAt = optionalDateTime(members[DeadlineAt], "deadlineAt");
+    checkString(members[StorageCapacity], "storageCapacity");
+    data->serialNumber = string(members[SerialNumber], "serialNumber");
+    checkString(members[Manager], "manager");
+    data->technician = string(members[Technician], "technician");
+    checkString(members[Location], "location");
+    data->agreedAmountKopecks = items.empty() ? storedAmount : total;
+    data->paidKopecks = requiredNonNegativeInt(members[PaidKopecks], "paidKopecks");
     return Order(std::move(data));
 }
 
 Workspace Workspace::fromJson(const json::Object &document)
 {
-    const json::Object snapshot = requiredMap(document.find(u"snapshot"), u"snapshot");
+    const json::Object snapshot = requiredMap(document.find(u"snapshot"), "snapshot");
     const json::Value &ordersValue = snapshot.get(u"orders");
     if (!ordersValue.isArray())
         throw FormatError("snapshot.orders must be a list");
@@ -361,7 +322,12 @@ Workspace Workspace::fromJson(const json::Object &document)
     Workspace workspace;
     workspace.m_orders.reserve(records.size());
     const OrderStorageScope storage(records.size());
-    for (const json::Value &record : records) {
+    // Records some places ahead are asked for early: each one read cold stalls on every line.
+    constexpr qsizetype prefetchDistance = 3;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i + prefetchDistance < records.size())
+            json::prefetch(records[i + prefetchDistance]);
+        const json::Value &record = records[i];
         if (!record.isObject())
             throw FormatError("order must be an object");
         workspace.m_orders.append(Order::fromJson(record.toObject()));
@@ -375,9 +341,9 @@ Workspace Workspace::fromJson(const json::Object &document)
     QStringView name;
     const json::Value &profile = snapshot.get(u"organizationProfile");
     if (profile.isObject())
-        name = string(profile.toObject().find(u"name"), u"name").trimmed();
+        name = string(profile.toObject().find(u"name"), "name").trimmed();
 
-    workspace.m_version = requiredInt(document.find(u"version"), u"version");
+    workspace.m_version = requiredInt(document.find(u"version"), "version");
     workspace.m_organizationName = name.isEmpty() ? QStringLiteral("Сервис Velmora") : name.toString();
     // A top-level object of its own; the values under its keys stay shared.
     workspace.m_snapshot = json::ObjectBuilder(snapshot).build();

@@ -1,4 +1,5 @@
 #include "json.h"
+#include "json_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,10 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("trailing comma") << QByteArray("[1,]") << false;
         QTest::newRow("number out of range") << QByteArray("[1e400]") << false;
+        QTest::newRow("integer of 2^64") << QByteArray("[18446744073709551616]") << false;
+        QTest::newRow("integer of twenty nines") << QByteArray("[99999999999999999999]") << false;
+        QTest::newRow("negative beyond int64") << QByteArray("[-9223372036854775809]") << false;
+        QTest::newRow("twenty digits with a fraction") << QByteArray("[99999999999999999999.5]") << true;
         QTest::newRow("Cyrillic") << QByteArray("{\"имя\":\"Мастер\"}") << true;
         QTest::newRow("deep nesting") << QByteArray(1000, '[') + QByteArray(1000, ']') << true;
     }
@@ -458,6 +463,18 @@ private slots:
                           "{\"b\":3,\"b\":4}}]")
             << QByteArray("[{\"a\":{\"a\":1,\"b\":2},\"b\":{\"b\":1,\"a\":2}},{\"a\":{\"a\":3,\"b\":4},\"b\":"
                           "{\"b\":4}}]");
+        QTest::newRow("a key left out, then all of them again")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":4,\"c\":5},{\"a\":6,\"b\":7,\"c\":8}]")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":4,\"c\":5},{\"a\":6,\"b\":7,\"c\":8}]");
+        QTest::newRow("a key left out, then one repeated")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":4,\"c\":5,\"a\":6}]")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":6,\"c\":5}]");
+        QTest::newRow("the first key left out, then written last")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"b\":4,\"c\":5,\"a\":6},{\"a\":7,\"c\":8}]")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"b\":4,\"c\":5,\"a\":6},{\"a\":7,\"c\":8}]");
+        QTest::newRow("two keys left out, then one repeated")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"c\":4,\"c\":5}]")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"c\":5}]");
         const QByteArray deep = QByteArray("{\"k\":").repeated(12);
         const QByteArray closed = QByteArray("}").repeated(12);
         QTest::newRow("deeper than usual")
@@ -470,6 +487,51 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
         QCOMPARE(json::serialize(json::parse(input)), written);
+    }
+
+    // The finder matches records by the addresses of their key texts: whatever the records share,
+    // vary or leave out, it answers what a lookup of each key answers.
+    void keyFinderAgreesWithLookups()
+    {
+        QByteArray text = "[";
+        const char *const shapes[] = {
+            R"({"id":1,"name":"a","phone":"1"})",
+            R"({"id":2,"phone":"2"})",
+            R"({"phone":"3","id":3,"name":"c"})",
+            R"({"id":4,"name":"d","phone":"4","extra":0})",
+            R"({})",
+            R"(7)",
+            R"({"name":null})",
+            R"({"id":5,"name":"e","phone":"5","x":1,"y":2})",
+            R"({"a":1,"b":2,"c":3,"d":4,"e":5,"id":6})",
+        };
+        // Every shape in turn, more of them than the finder remembers, and each many times.
+        for (int round = 0; round < 3; ++round) {
+            for (const char *shape : shapes)
+                text += QByteArray(shape) + ",";
+        }
+        text += R"({"id":8,"name":"h","phone":"8"}])";
+        const Value parsed = json::parse(text);
+        QList<Value> records;
+        for (const Value &record : json::elements(parsed))
+            records << record;
+        // Records built here hold texts of their own, equal to the parsed ones.
+        records << Value(json::ObjectBuilder().insert(u"phone", u"9"_qs).insert(u"id", 9).build());
+        records << Value(json::ObjectBuilder().insert(u"id", 10).insert(u"name", u"j"_qs).build());
+
+        json::KeyFinder finder{u"id", u"name", u"phone", u"missing"};
+        const QStringView keys[] = {u"id", u"name", u"phone", u"missing"};
+        for (qsizetype r = 0; r < records.size(); ++r) {
+            const json::Value *found[4];
+            finder.find(records[r], found);
+            const Object object = records[r].toObject();
+            for (int k = 0; k < 4; ++k) {
+                QVERIFY2(found[k] == object.find(keys[k]),
+                         qPrintable(QStringLiteral("record %1, key %2").arg(r).arg(keys[k])));
+            }
+        }
+        QCOMPARE(json::elements(Value(7)).size(), std::size_t(0));
+        QCOMPARE(json::elements(json::parse("[1,2]"))[1].toInt(), 2);
     }
 
     void lookupsInLargeObjects()

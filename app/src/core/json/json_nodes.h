@@ -64,6 +64,17 @@ public:
         return memory;
     }
 
+    // Gives back the end of the room just handed out for `bytes`, once its node turned out to
+    // need only `needed` (a text decodes to fewer units than its UTF-8 has bytes). Room that came
+    // from elsewhere is left alone.
+    void shrinkLast(void *memory, std::size_t bytes, std::size_t needed) noexcept
+    {
+        bytes = (bytes + 7) & ~std::size_t(7);
+        needed = (needed + 7) & ~std::size_t(7);
+        if (static_cast<char *>(memory) + bytes == m_at)
+            m_at -= bytes - needed;
+    }
+
     // Room for a node too large for a chunk (the list of a workspace's orders): a block of its own
     // that looks like a chunk holding that one node, so that it is freed the same way.
     static void *allocateLarge(std::size_t bytes);
@@ -124,11 +135,14 @@ struct StringNode : RefCounted {
     const char16_t *data() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
     QStringView view() const noexcept { return QStringView(data(), length); }
 
+    static std::size_t bytesFor(qsizetype length)
+    {
+        return sizeof(StringNode) + sizeof(char16_t) * std::size_t(length);
+    }
     static StringNode *allocate(qsizetype length, Arena *arena = nullptr)
     {
         bool inChunk = false;
-        void *memory =
-            allocateNode(sizeof(StringNode) + sizeof(char16_t) * std::size_t(length), arena, inChunk);
+        void *memory = allocateNode(bytesFor(length), arena, inChunk);
         auto *node = new (memory) StringNode;
         node->length = std::int32_t(length);
         node->inChunk = inChunk;
@@ -253,20 +267,61 @@ namespace json {
 class Reader {
 public:
     static Value adoptString(detail::StringNode *node) noexcept { return Value(node); }
-    static Array adoptArray(detail::ArrayNode *node) noexcept { return Array(node); }
-    static Object adoptObject(detail::ObjectNode *node) noexcept { return Object(node); }
-    // The string node of a string value, whose reference passes to the caller.
-    static detail::StringNode *takeString(Value &value) noexcept
+
+    // A value as the reader's stacks hold it: its kind and payload, owning the reference of its
+    // node (if any) but with none of a value's bookkeeping, so that moving it is a plain copy.
+    // Only emplace() and adopt() turn it back into a value.
+    struct Bits {
+        Type type = Type::Null;
+        decltype(Value::m_u) u{};
+    };
+    static Bits bits(detail::StringNode *node) noexcept
     {
-        detail::StringNode *node = value.m_u.s;
+        Bits bits{Type::String};
+        bits.u.s = node;
+        return bits;
+    }
+    // Null is the empty array or object.
+    static Bits bits(detail::ArrayNode *node) noexcept
+    {
+        Bits bits{Type::Array};
+        bits.u.a = node;
+        return bits;
+    }
+    static Bits bits(detail::ObjectNode *node) noexcept
+    {
+        Bits bits{Type::Object};
+        bits.u.o = node;
+        return bits;
+    }
+    // The bits of a value that is no item of a shared array (see Value::m_borrowed), which is
+    // left null.
+    static Bits take(Value &&value) noexcept
+    {
+        Bits bits{value.m_type, value.m_u};
         value.m_type = Type::Null;
         value.m_u.i = 0;
-        return node;
+        return bits;
     }
+    static void emplace(Value *at, const Bits &bits) noexcept
+    {
+        Value *value = new (at) Value;
+        value->m_type = bits.type;
+        value->m_u = bits.u;
+    }
+    static Value adopt(const Bits &bits) noexcept
+    {
+        Value value;
+        value.m_type = bits.type;
+        value.m_u = bits.u;
+        return value;
+    }
+
     static const detail::StringNode *stringNode(const Value &value) noexcept { return value.m_u.s; }
     // Null for the empty array or object.
     static const detail::ArrayNode *arrayNode(const Value &value) noexcept { return value.m_u.a; }
     static const detail::ObjectNode *objectNode(const Value &value) noexcept { return value.m_u.o; }
+    static const detail::ObjectNode *objectNode(const Object &object) noexcept { return object.m_node; }
 };
 
 } // namespace json

@@ -1,6 +1,6 @@
-// Strict reading in one pass straight into our shared nodes. The whole input is first checked as
-// UTF-8 (simdjson's validator); a recursive descent then builds each container once its end is
-// seen, from stacks that are reused for the whole document. Besides the nodes themselves nothing
+// Strict reading in one pass straight into our shared nodes: a recursive descent builds each
+// container once its end is seen, from stacks that are reused for the whole document, and checks
+// the UTF-8 of each text as it decodes it. Besides the nodes themselves nothing
 // grows with the input, so reading a large workspace costs about its parsed size in memory (a
 // DOM parser's tape and indexes cost well over ten times the text).
 //
@@ -12,10 +12,11 @@
 #include "json.h"
 #include "json_nodes.h"
 
-#include <simdjson.h>
-
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include <bit>
@@ -65,11 +66,32 @@ std::uint64_t specialBytes(std::uint64_t word) noexcept
     return quote | backslash | control;
 }
 
-// Decodes UTF-8 that has been validated; returns the number of UTF-16 units written.
+bool isContinuation(unsigned char c) noexcept
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes UTF-8 and checks it on the way (RFC 3629: no overlong forms, no surrogates, nothing
+// above U+10FFFF, no sequence cut short); returns the number of UTF-16 units written, or -1 when
+// the bytes are not valid UTF-8. Only the texts of strings can hold bytes above ASCII, and each
+// distinct text is decoded once, so this is the whole check of the input.
 qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t *out) noexcept
 {
     char16_t *start = out;
     while (s < end) {
+#if defined(__SSE2__)
+        if (end - s >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            if (_mm_movemask_epi8(bytes) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+                out += 16;
+                s += 16;
+                continue;
+            }
+        }
+#endif
         if (end - s >= 8) {
             const std::uint64_t word = load64(s);
             if ((word & highBits) == 0) {
@@ -79,18 +101,38 @@ qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t 
                 s += 8;
                 continue;
             }
+            // Four two-byte sequences in a row (a run of Cyrillic letters): each 16-bit lane holds
+            // a lead byte C2..DF low and a continuation byte high.
+            if ((word & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull &&
+                (((word & 0x001E001E001E001Eull) + 0x00FF00FF00FF00FFull) & 0x0100010001000100ull) ==
+                    0x0100010001000100ull) {
+                const std::uint64_t units =
+                    ((word & 0x001F001F001F001Full) << 6) | ((word >> 8) & 0x003F003F003F003Full);
+                std::memcpy(out, &units, sizeof units);
+                out += 4;
+                s += 8;
+                continue;
+            }
         }
         const unsigned char c = *s;
         if (c < 0x80) {
             *out++ = c;
             ++s;
         } else if (c < 0xE0) {
+            if (c < 0xC2 || end - s < 2 || !isContinuation(s[1]))
+                return -1;
             *out++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
             s += 2;
         } else if (c < 0xF0) {
+            if (end - s < 3 || !isContinuation(s[1]) || !isContinuation(s[2]) || (c == 0xE0 && s[1] < 0xA0) ||
+                (c == 0xED && s[1] > 0x9F))
+                return -1;
             *out++ = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
             s += 3;
         } else {
+            if (c > 0xF4 || end - s < 4 || !isContinuation(s[1]) || !isContinuation(s[2]) ||
+                !isContinuation(s[3]) || (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F))
+                return -1;
             const char32_t cp =
                 ((c & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
             *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
@@ -101,17 +143,25 @@ qsizetype decodeUtf8(const unsigned char *s, const unsigned char *end, char16_t 
     return out - start;
 }
 
+// Null when the text is not valid UTF-8.
 StringNode *makeString(const unsigned char *s, const unsigned char *end, Arena *arena)
 {
-    // UTF-16 never needs more units than UTF-8 has bytes.
+    // UTF-16 never needs more units than UTF-8 has bytes; what a text needs less goes back.
     StringNode *node = StringNode::allocate(end - s, arena);
-    node->length = std::int32_t(decodeUtf8(s, end, node->data()));
+    const qsizetype length = decodeUtf8(s, end, node->data());
+    if (length < 0) {
+        StringNode::release(node);
+        return nullptr;
+    }
+    node->length = std::int32_t(length);
+    if (arena && length < end - s)
+        arena->shrinkLast(node, StringNode::bytesFor(end - s), StringNode::bytesFor(length));
     return node;
 }
 
 // A quick hash of a byte string: one multiply per word, one mix at the end. Short tails are read
 // with overlapping loads inside the string, never past it.
-std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
+[[gnu::always_inline]] inline std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
 {
     constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = (n + 1) * multiplier;
@@ -134,15 +184,28 @@ std::uint64_t hashBytes(const unsigned char *s, std::size_t n) noexcept
     return h ^ (h >> 31);
 }
 
-// Whether two short byte strings of the same length are equal, without a library call.
-bool sameBytes(const unsigned char *a, const unsigned char *b, std::size_t n) noexcept
+// Whether two short byte strings of the same length are equal, without a library call. As in
+// hashBytes, a tail is read with loads that overlap bytes already compared, never past the end.
+[[gnu::always_inline]] inline bool sameBytes(const unsigned char *a, const unsigned char *b,
+                                             std::size_t n) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (load64(a + i) != load64(b + i))
-            return false;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (load64(a + i) != load64(b + i))
+                return false;
+        }
+        return i == n || load64(a + n - 8) == load64(b + n - 8);
     }
-    for (; i < n; ++i) {
+    if (n >= 4) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         if (a[i] != b[i])
             return false;
     }
@@ -172,6 +235,7 @@ public:
         : m_slots(slotCount)
     {}
 
+    // Null when the text is not valid UTF-8.
     StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash, Arena *arena)
     {
         Slot &slot = m_slots[hash & (m_slots.size() - 1)];
@@ -180,6 +244,8 @@ public:
             return slot.node;
         }
         StringNode *node = makeString(s, s + n, arena);
+        if (!node)
+            return nullptr;
         slot.hash = hash;
         slot.length = std::uint32_t(n);
         slot.node = node;
@@ -234,11 +300,13 @@ struct StackAllocator {
     }
 };
 
-// A member of the object being read: the key stays a string value until the node is built, so
-// an error on the way releases everything.
+using Bits = Reader::Bits;
+
+// A member of the object being read. It owns its key and value until the node is built; if the
+// parse fails first, the parser releases them.
 struct PendingEntry {
-    Value key;
-    Value value;
+    StringNode *key; // null once merged into an earlier entry with the same key
+    Bits value;
     std::uint64_t hash;
     const unsigned char *keyText; // the key as written in the input, between its quotes
     std::uint32_t keyLength;
@@ -277,14 +345,26 @@ public:
         }
     }
 
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
+
+    // What a failed parse left on the stacks is released here.
+    ~Parser()
+    {
+        for (const PendingEntry &entry : m_entries) {
+            StringNode::release(entry.key);
+            Reader::adopt(entry.value);
+        }
+        for (const Bits &item : m_items)
+            Reader::adopt(item);
+    }
+
     Value document()
     {
-        if (!simdjson::validate_utf8(input(), std::size_t(m_end - m_begin)))
-            fail("the input is not valid UTF-8");
         skipSpace();
         if (m_at == m_end)
             fail("no JSON value");
-        Value result = value(0);
+        Value result = Reader::adopt(value(0));
         skipSpace();
         if (m_at != m_end)
             fail("content after the value");
@@ -301,8 +381,23 @@ private:
 
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+        // Most documents are written without spaces: anything above a space ends it at once.
+        while (m_at < m_end && *m_at <= ' ' &&
+               (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
             ++m_at;
+    }
+
+    // Whether `c` comes next, after any white space (taken too when it does). Documents written
+    // without spaces find it at once.
+    bool next(unsigned char c)
+    {
+        if (m_at == m_end || *m_at != c) {
+            skipSpace();
+            if (m_at == m_end || *m_at != c)
+                return false;
+        }
+        ++m_at;
+        return true;
     }
 
     bool literal(const char *word, std::size_t length)
@@ -313,34 +408,79 @@ private:
         return true;
     }
 
-    Value value(int depth)
+    // The value read, after any white space, owned by the caller.
+    Bits value(int depth)
     {
         if (m_at == m_end)
             fail("a value is missing");
         switch (*m_at) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            skipSpace();
+            return value(depth);
         case '{':
-            return Value(object(depth + 1));
+            return Reader::bits(object(depth + 1));
         case '[':
-            return Value(array(depth + 1));
+            return Reader::bits(array(depth + 1));
         case '"':
-            return Reader::adoptString(string(m_values));
+            return Reader::bits(string(m_values));
         case 't':
             if (!literal("true", 4))
                 fail("invalid literal");
-            return Value(true);
+            return Reader::take(Value(true));
         case 'f':
             if (!literal("false", 5))
                 fail("invalid literal");
-            return Value(false);
+            return Reader::take(Value(false));
         case 'n':
             if (!literal("null", 4))
                 fail("invalid literal");
-            return Value();
+            return {};
         default:
             if (*m_at == '-' || (*m_at >= '0' && *m_at <= '9'))
-                return number();
+                return Reader::take(number());
             fail("unexpected character");
         }
+    }
+
+    // The first '"', '\\' or control byte from `at` on, or the end of the input.
+    const unsigned char *nextSpecial(const unsigned char *at) const noexcept
+    {
+#if defined(__SSE2__)
+        while (m_end - at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+            const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+            // Below 0x20 exactly where the unsigned minimum with 0x1F is the byte itself.
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+            const unsigned special =
+                unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+            if (special)
+                return at + std::countr_zero(special);
+            at += 16;
+        }
+#endif
+        while (m_end - at >= 8) {
+            const std::uint64_t special = specialBytes(load64(at));
+            if (special)
+                return at + std::countr_zero(special) / 8;
+            at += 8;
+        }
+        while (at < m_end && *at != '"' && *at != '\\' && *at >= 0x20)
+            ++at;
+        return at;
+    }
+
+    // A string just made, or the error of a text that is not UTF-8 (`start` is where it begins).
+    StringNode *checked(StringNode *node, const unsigned char *start)
+    {
+        if (!node) {
+            m_at = start;
+            fail("the input is not valid UTF-8");
+        }
+        return node;
     }
 
     // At the opening quote; ends after the closing one. `hash` is the hash of the text as UTF-8,
@@ -348,30 +488,16 @@ private:
     StringNode *string(Interner &interner, std::uint64_t *hash = nullptr)
     {
         const unsigned char *start = ++m_at;
-        const unsigned char *at = start;
-        for (;;) {
-            while (m_end - at >= 8) {
-                const std::uint64_t special = specialBytes(load64(at));
-                if (special) {
-                    at += std::countr_zero(special) / 8;
-                    break;
-                }
-                at += 8;
-            }
-            if (at == m_end) {
-                m_at = at;
-                fail("unterminated string");
-            }
-            const unsigned char c = *at;
-            if (c == '"')
-                break;
-            if (c == '\\')
-                return escapedString(start, at, hash);
-            if (c < 0x20) {
-                m_at = at;
-                fail("control character in a string");
-            }
-            ++at;
+        const unsigned char *at = nextSpecial(start);
+        if (at == m_end) {
+            m_at = at;
+            fail("unterminated string");
+        }
+        if (*at == '\\')
+            return escapedString(start, at, hash);
+        if (*at < 0x20) {
+            m_at = at;
+            fail("control character in a string");
         }
         m_at = at + 1;
         const std::size_t length = std::size_t(at - start);
@@ -379,11 +505,11 @@ private:
             const std::uint64_t textHash = hashBytes(start, length);
             if (hash)
                 *hash = textHash;
-            return interner.get(start, length, textHash, m_arena);
+            return checked(interner.get(start, length, textHash, m_arena), start);
         }
         if (hash)
             *hash = hashBytes(start, length);
-        return makeString(start, at, m_arena);
+        return checked(makeString(start, at, m_arena), start);
     }
 
     // The slow path for strings with escapes: the text so far and the rest, unescaped into a
@@ -467,7 +593,7 @@ private:
         const auto *text = reinterpret_cast<const unsigned char *>(m_scratch.data());
         if (hash)
             *hash = hashBytes(text, m_scratch.size());
-        return makeString(text, text + m_scratch.size(), m_arena);
+        return checked(makeString(text, text + m_scratch.size(), m_arena), start);
     }
 
     char32_t hex4(const unsigned char *at)
@@ -514,7 +640,10 @@ private:
         }
     }
 
-    static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+    static bool isDigit(unsigned char c)
+    {
+        return c >= '0' && c <= '9';
+    }
 
     Value number()
     {
@@ -531,6 +660,12 @@ private:
             if (m_at < m_end && isDigit(*m_at))
                 fail("invalid number: leading zero");
         } else {
+            // Nineteen digits always fit 64 bits; only the ones after them are checked.
+            const unsigned char *safeEnd = m_at + std::min<std::ptrdiff_t>(m_end - m_at, 19);
+            while (m_at < safeEnd && isDigit(*m_at)) {
+                magnitude = magnitude * 10 + unsigned(*m_at - '0');
+                ++m_at;
+            }
             while (m_at < m_end && isDigit(*m_at)) {
                 const unsigned digit = *m_at - '0';
                 if (magnitude > (UINT64_MAX - digit) / 10)
@@ -619,7 +754,8 @@ private:
         return place + (negativeExponent ? -exponent : exponent) > 0;
     }
 
-    Array array(int depth)
+    // Null for the empty array.
+    ArrayNode *array(int depth)
     {
         if (depth > maxDepth)
             fail("nesting too deep");
@@ -627,19 +763,15 @@ private:
         skipSpace();
         if (m_at < m_end && *m_at == ']') {
             ++m_at;
-            return {};
+            return nullptr;
         }
         const std::size_t start = m_items.size();
         for (;;) {
-            skipSpace();
             m_items.push_back(value(depth));
-            skipSpace();
+            if (next(','))
+                continue;
             if (m_at == m_end)
                 fail("unterminated array");
-            if (*m_at == ',') {
-                ++m_at;
-                continue;
-            }
             if (*m_at != ']')
                 fail("expected ',' or ']'");
             ++m_at;
@@ -647,13 +779,15 @@ private:
         }
         const std::size_t count = m_items.size() - start;
         ArrayNode *node = ArrayNode::allocate(qsizetype(count), m_arena);
+        const Bits *items = m_items.data() + start;
         for (std::size_t i = 0; i < count; ++i)
-            new (&node->items()[i]) Value(std::move(m_items[start + i]));
+            Reader::emplace(&node->items()[i], items[i]);
         m_items.resize(start);
-        return Reader::adoptArray(node);
+        return node;
     }
 
-    Object object(int depth)
+    // Null for the empty object.
+    ObjectNode *object(int depth)
     {
         if (depth > maxDepth)
             fail("nesting too deep");
@@ -661,53 +795,61 @@ private:
         skipSpace();
         if (m_at < m_end && *m_at == '}') {
             ++m_at;
-            return {};
+            return nullptr;
         }
         const std::size_t start = m_entries.size();
-        // The keys of the previous object read at this depth: records of a list mostly repeat
-        // them in the same order.
+        // The keys of the last object read at this depth: records of a list mostly repeat them in
+        // the same order, some leaving out a key that others have.
         KeyShape *shape = depth < int(m_shapes.size()) ? &m_shapes[std::size_t(depth)] : nullptr;
         bool allPredicted = shape != nullptr;
+        std::size_t expected = 0; // the place in the shape of the next key
         for (;;) {
-            skipSpace();
-            if (m_at == m_end || *m_at != '"')
-                fail("expected a key");
+            if (m_at == m_end || *m_at != '"') {
+                skipSpace();
+                if (m_at == m_end || *m_at != '"')
+                    fail("expected a key");
+            }
             std::uint64_t hash = 0;
-            const std::size_t position = m_entries.size() - start;
             const unsigned char *keyText = m_at + 1;
             StringNode *keyNode;
-            if (allPredicted && position < shape->size() && (*shape)[position].matches(m_at, m_end)) {
-                const PredictedKey &predicted = (*shape)[position];
-                keyNode = predicted.node;
+            const PredictedKey *predicted = nullptr;
+            if (allPredicted && expected < shape->size()) {
+                if ((*shape)[expected].matches(m_at, m_end)) {
+                    predicted = &(*shape)[expected++];
+                } else if (expected + 1 < shape->size() && (*shape)[expected + 1].matches(m_at, m_end)) {
+                    predicted = &(*shape)[expected + 1]; // the record leaves one key out
+                    expected += 2;
+                }
+            }
+            if (predicted) {
+                keyNode = predicted->node;
                 keyNode->retainUnshared();
-                hash = predicted.hash;
-                m_at += predicted.length + 2;
+                hash = predicted->hash;
+                m_at += predicted->length + 2;
             } else {
                 allPredicted = false;
                 keyNode = string(m_keys, &hash);
             }
-            Value key = Reader::adoptString(keyNode);
-            const std::uint32_t keyLength = std::uint32_t(m_at - 1 - keyText);
-            skipSpace();
-            if (m_at == m_end || *m_at != ':')
+            // On the stack before anything else can fail, so that the parser owns the key.
+            m_entries.push_back({keyNode, {}, hash, keyText, std::uint32_t(m_at - 1 - keyText)});
+            const std::size_t index = m_entries.size() - 1;
+            if (!next(':'))
                 fail("expected ':'");
-            ++m_at;
-            skipSpace();
-            Value member = value(depth);
-            m_entries.push_back({std::move(key), std::move(member), hash, keyText, keyLength});
-            skipSpace();
+            // Read before it is stored: reading may grow the stack.
+            const Bits member = value(depth);
+            m_entries[index].value = member;
+            if (next(','))
+                continue;
             if (m_at == m_end)
                 fail("unterminated object");
-            if (*m_at == ',') {
-                ++m_at;
-                continue;
-            }
             if (*m_at != '}')
                 fail("expected ',' or '}'");
             ++m_at;
             break;
         }
-        // Keys that all came as predicted are distinct, as the keys they were predicted from were.
+        // Keys that all came as predicted are distinct: they are taken in order from a list of
+        // distinct keys. Such an object also leaves the shape as it was, so that the records after
+        // it find the keys it left out.
         std::size_t live = m_entries.size() - start;
         if (!allPredicted) {
             live = mergeDuplicates(start);
@@ -715,24 +857,24 @@ private:
                 shape->clear();
                 for (std::size_t i = start; i < m_entries.size(); ++i) {
                     const PendingEntry &entry = m_entries[i];
-                    shape->push_back({const_cast<StringNode *>(Reader::stringNode(entry.key)), entry.hash,
-                                      entry.keyText, entry.keyLength});
+                    shape->push_back({entry.key, entry.hash, entry.keyText, entry.keyLength});
                 }
             }
         }
         ObjectNode *node = ObjectNode::allocate(qsizetype(live), m_arena);
-        Object owner = Reader::adoptObject(node);
-        for (std::size_t i = start; i < m_entries.size(); ++i) {
-            PendingEntry &entry = m_entries[i];
-            if (entry.key.isNull())
+        ObjectEntry *out = node->entries();
+        const PendingEntry *entries = m_entries.data();
+        std::int32_t count = 0;
+        for (std::size_t i = start, end = m_entries.size(); i < end; ++i) {
+            if (!entries[i].key)
                 continue;
-            new (&node->entries()[node->count])
-                ObjectEntry{Reader::takeString(entry.key), std::move(entry.value)};
-            ++node->count;
+            new (&out[count]) ObjectEntry{entries[i].key, Reader::adopt(entries[i].value)};
+            ++count;
         }
+        node->count = count;
         m_entries.resize(start);
         node->finish();
-        return owner;
+        return node;
     }
 
     // A repeated key keeps its first place and takes the last value; the later entries are
@@ -744,19 +886,20 @@ private:
         std::size_t live = count;
         auto merge = [&](std::size_t first, std::size_t later) {
             // The value and key that drop out may hold interned strings: keep them for now.
-            m_dropped.push_back(std::move(entries[first].value));
-            m_dropped.push_back(std::move(entries[later].key));
-            entries[first].value = std::move(entries[later].value);
+            Value value =
+                Reader::adopt(std::exchange(entries[first].value, std::exchange(entries[later].value, {})));
+            Value key = Reader::adoptString(std::exchange(entries[later].key, nullptr));
+            m_dropped.push_back(std::move(value));
+            m_dropped.push_back(std::move(key));
             --live;
         };
         auto same = [&](std::size_t a, std::size_t b) {
-            return entries[a].hash == entries[b].hash &&
-                   sameText(Reader::stringNode(entries[a].key), Reader::stringNode(entries[b].key));
+            return entries[a].hash == entries[b].hash && sameText(entries[a].key, entries[b].key);
         };
         if (count <= 16) {
             for (std::size_t i = 1; i < count; ++i) {
                 for (std::size_t j = 0; j < i; ++j) {
-                    if (!entries[j].key.isNull() && same(j, i)) {
+                    if (entries[j].key && same(j, i)) {
                         merge(j, i);
                         break;
                     }
@@ -789,7 +932,7 @@ private:
     const unsigned char *m_begin;
     const unsigned char *m_at;
     const unsigned char *m_end;
-    std::vector<Value, StackAllocator<Value>> m_items;                 // elements of the arrays being read
+    std::vector<Bits, StackAllocator<Bits>> m_items;                   // elements of the arrays being read
     std::vector<PendingEntry, StackAllocator<PendingEntry>> m_entries; // members of the objects being read
     std::vector<std::int32_t> m_table;                                 // finds repeated keys in large objects
     std::string m_scratch;                                             // a string with escapes, unescaped
