@@ -831,7 +831,13 @@ private:
                 keyNode = string(m_keys, &hash);
             }
             // On the stack before anything else can fail, so that the parser owns the key.
-            m_entries.push_back({keyNode, {}, hash, keyText, std::uint32_t(m_at - 1 - keyText)});
+            // Built in place: a temporary entry copied in is read back before its parts have left
+            // the store buffer, which stalls every member.
+            PendingEntry &pending = m_entries.emplace_back();
+            pending.key = keyNode;
+            pending.hash = hash;
+            pending.keyText = keyText;
+            pending.keyLength = std::uint32_t(m_at - 1 - keyText);
             const std::size_t index = m_entries.size() - 1;
             if (!next(':'))
                 fail("expected ':'");
