@@ -270,6 +270,89 @@ private slots:
         QCOMPARE(roundTrip(large), large);
     }
 
+    // Texts of every length up to two blocks of eight units and a tail, of each kind a block can
+    // be: whatever the length, the text is written whole and nothing of what lies before it in
+    // memory. Each is checked on its own (a node of its own), as a key, and repeated in a document
+    // read from text and large enough to be written the way a save is.
+    void textsOfEveryLength_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("written");
+        // Each kind repeats its pattern to the length.
+        const QList<std::pair<const char *, QString>> kinds = {
+            {"ASCII", QStringLiteral("abcdefghijklmnopqrstuvwxyz")},
+            {"letters", QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюя")},
+            {"letters and spaces", QStringLiteral("ЖЖ ")},
+            {"three-byte signs", QStringLiteral("x№")},
+            {"a pair among letters", QString::fromUtf8("ы\xF0\x9F\x98\x80ыы")},
+        };
+        for (const auto &[kind, pattern] : kinds) {
+            for (int length = 1; length <= 17; ++length) {
+                QString value = pattern.repeated(length);
+                value.truncate(length); // a pair cut in two leaves a lone surrogate at the end
+                const bool lone = value.back().isHighSurrogate();
+                QByteArray written = '"' + (lone ? value.chopped(1).toUtf8() : value.toUtf8());
+                if (lone)
+                    written += "\\u" + QByteArray::number(value.back().unicode(), 16);
+                QTest::addRow("%s, %d units", kind, length) << value << written + '"';
+                // The same with a character to escape at its end.
+                if (value.at(length - 1).isLowSurrogate())
+                    continue;
+                const QString quoted = value.left(length - 1) + u'"';
+                QTest::addRow("%s, %d units, a quote last", kind, length)
+                    << quoted << '"' + QStringView(quoted).chopped(1).toUtf8() + "\\\"\"";
+            }
+        }
+    }
+    void textsOfEveryLength()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, written);
+        QCOMPARE(json::serialize(Value(value)), written);
+        QCOMPARE(json::serialize(Object{{value, 1}}), "{" + written + ":1}");
+        // A large document built of values and one read from text (which JSON cannot hold a lone
+        // surrogate in).
+        const QByteArray record = "{\"0\":" + written + "," + written + ":" + written + "}";
+        const Object recordValue{{u"0", value}, {value, value}};
+        json::ArrayBuilder builder;
+        QByteArray large = "[" + record;
+        for (builder.append(recordValue); large.size() < 2'000'000; builder.append(recordValue))
+            large += "," + record;
+        large += "]";
+        QCOMPARE(json::serialize(builder.build()), large);
+        if (!value.back().isHighSurrogate())
+            QCOMPARE(roundTrip(large), large);
+    }
+
+    // Records of a large document whose keys change from one to the next at the same depth and
+    // place: shorter and longer, escaped, too long to be kept, nested deeper and wider than usual.
+    void keysOfLargeDocuments()
+    {
+        QByteArray deep = "1";
+        for (int i = 0; i < 20; ++i)
+            deep = "{\"a\":" + deep + ",\"b\":" + QByteArray::number(i) + "}";
+        QByteArray wide = "{";
+        for (int i = 0; i < 40; ++i)
+            wide += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        wide += "}";
+        const QList<QByteArray> records = {
+            R"({"a":1,"bb":2,"ccc":"x"})",
+            R"({"bb":1,"a":{"a":[{"ccc":2}]}})",
+            R"({"a":1,"a key far too long to be kept with its comma and colon":2,"bb":3})",
+            "{\"a\\\"q\":1,\"ключ\":2,\"\\u0001\":3,\"\":4}",
+            "{\"a\":" + deep + ",\"bb\":" + wide + "}",
+            "{}",
+            "{\"bb\":[" + wide + "," + deep + "]}",
+        };
+        QByteArray text = "[";
+        for (int i = 0; text.size() < 2'000'000; ++i)
+            text += (i ? "," : "") + records[i % records.size()];
+        text += "]";
+        QCOMPARE(roundTrip(text), text);
+        for (const QByteArray &record : records)
+            QCOMPARE(roundTrip(record), record);
+    }
+
     // A lone surrogate anywhere in a long text keeps its escape.
     void loneSurrogateInLongText()
     {

@@ -34,13 +34,18 @@ constexpr char hexDigits[] = "0123456789abcdef";
 enum class Block { Ascii, TwoByte, Mixed, Other };
 
 #if defined(__SSE2__)
-// Inlined into each loop that asks: a call per eight units costs as much as the test itself.
-[[gnu::always_inline]] inline Block classify(const char16_t *units8)
+inline __m128i loadUnits(const char16_t *units8)
 {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units8));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(units8));
+}
+
+// Inlined into each loop that asks: a call per eight units costs as much as the test itself. Bits
+// set in `ignore` (two per unit, as _mm_movemask_epi8 gives them) mark units that do not count.
+[[gnu::always_inline]] inline Block classify(__m128i units, int ignore = 0)
+{
     const __m128i zero = _mm_setzero_si128();
-    auto none = [zero](__m128i lanes) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, zero)) == 0xFFFF;
+    auto none = [zero, ignore](__m128i lanes) {
+        return (_mm_movemask_epi8(_mm_cmpeq_epi16(lanes, zero)) | ignore) == 0xFFFF;
     };
     // A saturating difference is zero exactly where the unit is on the allowed side of a bound.
     const __m128i aboveAscii = _mm_subs_epu16(units, _mm_set1_epi16(0x7F));
@@ -57,6 +62,16 @@ enum class Block { Ascii, TwoByte, Mixed, Other };
     if (none(_mm_or_si128(aboveTwoBytes, escaped)))
         return Block::Mixed;
     return Block::Other;
+}
+
+// Eight units below 0x800 as two bytes each, the lead byte low in each 16-bit lane and the
+// continuation byte high: their order in memory.
+inline __m128i twoByteForm(__m128i units)
+{
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0xC0));
+    const __m128i continuation =
+        _mm_or_si128(_mm_and_si128(units, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    return _mm_or_si128(lead, _mm_slli_epi16(continuation, 8));
 }
 #endif
 
@@ -93,7 +108,7 @@ std::size_t measureString(const StringNode *node)
     while (i < n) {
 #if defined(__SSE2__)
         if (n - i >= 8) {
-            const Block block = classify(s + i);
+            const Block block = classify(loadUnits(s + i));
             if (block == Block::Ascii || block == Block::TwoByte) {
                 bytes += block == Block::TwoByte ? 8 : 0;
                 i += 8;
@@ -177,58 +192,38 @@ public:
     // Room for `bytes` up front, so that the text is written in place rather than copied as it grows.
     explicit Writer(std::size_t bytes)
     {
-        grow(bytes + slack);
-        if (bytes >= largeText)
+        grow(nullptr, bytes + slack);
+        if (bytes >= largeText) {
             m_shared = std::make_unique<SharedText[]>(sharedSlots);
-    }
-
-    void write(const Value &value)
-    {
-        switch (value.type()) {
-        case Type::Null:
-            put("null", 4);
-            break;
-        case Type::Bool:
-            if (value.toBool())
-                put("true", 4);
-            else
-                put("false", 5);
-            break;
-        case Type::Int:
-            ensure(24);
-            m_at = std::to_chars(m_at, m_end, value.toInt()).ptr;
-            break;
-        case Type::Double:
-            writeDouble(value.toDouble());
-            break;
-        case Type::String:
-            writeString(Reader::stringNode(value));
-            break;
-        case Type::Array:
-            writeArray(Reader::arrayNode(value));
-            break;
-        case Type::Object:
-            writeObject(Reader::objectNode(value));
-            break;
+            m_keys = std::make_unique<KeyText[]>(keyDepths * keyPositions);
         }
     }
 
-    QByteArray take()
+    QByteArray write(const Value &value)
     {
-        m_out.resize(m_at - m_out.data());
+        char *out = room(m_begin, scalarRoom);
+        out = writeValue(value, out, 0);
+        m_out.resize(out - m_begin);
         // Room left over after the buffer had to grow would stay with the text while it is held.
         if (m_out.capacity() - m_out.size() > m_out.size() / 8 + qsizetype(slack))
             m_out.squeeze();
-        m_at = m_end = nullptr;
+        m_begin = m_end = nullptr;
         return std::move(m_out);
     }
 
-    // Outputs from this size on are written with large pages and the cache of shared texts.
+    // Outputs from this size on are written with large pages and the caches of shared texts.
     static constexpr std::size_t largeText = std::size_t(1) << 20;
 
 private:
+    // The output cursor lives in a local passed along and returned: were it a member, every byte
+    // stored through a char pointer could alias it and it would be reloaded and stored around each.
+
     // Numbers ask for room for their longest form; the slack spares a copy at the very end.
     static constexpr std::size_t slack = 64;
+    // Room a value without a node of its own (null, a boolean, a number) may take.
+    static constexpr std::size_t scalarRoom = 48;
+    // A text may be stored in blocks reaching this far past its end.
+    static constexpr std::size_t overshoot = 16;
 
     // A shared text as written, quotes included, found by its node.
     struct SharedText {
@@ -238,25 +233,40 @@ private:
     };
     static constexpr std::size_t sharedSlots = 1024;
 
-    void ensure(std::size_t bytes)
+    // A key as written with the comma before it and the colon after it, kept by the depth of its
+    // object and its place there: records of a list repeat their keys in the same places.
+    struct KeyText {
+        const StringNode *node = nullptr;
+        std::uint32_t length = 0; // comma included
+        char bytes[52];
+    };
+    static constexpr int keyDepths = 16;
+    static constexpr int keyPositions = 32;
+    static constexpr std::size_t keyCopy = 48; // copied whole from the comma or past it
+    static constexpr std::size_t keyRoom = keyCopy;
+
+    [[gnu::always_inline]] char *room(char *out, std::size_t bytes)
     {
-        if (std::size_t(m_end - m_at) < bytes)
-            grow(bytes);
+        if (std::size_t(m_end - out) < bytes) [[unlikely]]
+            return grow(out, bytes);
+        return out;
     }
 
-    void grow(std::size_t bytes)
+    // Moves the text written so far (up to `out`) into a buffer with room for `bytes` more.
+    [[gnu::noinline]] char *grow(char *out, std::size_t bytes)
     {
-        const qsizetype used = m_out.isEmpty() ? 0 : m_at - m_out.data();
+        const qsizetype used = out ? out - m_begin : 0;
         const qsizetype capacity = std::max<qsizetype>({qsizetype(256), used * 2, used + qsizetype(bytes)});
         // A fresh buffer rather than a reallocation, so that large pages can be asked for before
         // any of it is touched: a large text otherwise pays a page fault for every four kilobytes.
         QByteArray larger(capacity, Qt::Uninitialized);
         adviseLargePages(larger.data(), capacity);
         if (used)
-            std::memcpy(larger.data(), m_out.constData(), std::size_t(used));
+            std::memcpy(larger.data(), m_begin, std::size_t(used));
         m_out.swap(larger);
-        m_at = m_out.data() + used;
-        m_end = m_out.data() + capacity;
+        m_begin = m_out.data();
+        m_end = m_begin + capacity;
+        return m_begin + used;
     }
 
     static void adviseLargePages(char *data, qsizetype size)
@@ -276,185 +286,282 @@ private:
 #endif
     }
 
-    void put(const char *text, std::size_t length)
+    // `out` has room for scalarRoom bytes.
+    char *writeValue(const Value &value, char *out, int depth)
     {
-        ensure(length);
-        std::memcpy(m_at, text, length);
-        m_at += length;
+        switch (value.type()) {
+        case Type::Null:
+            std::memcpy(out, "null", 4);
+            return out + 4;
+        case Type::Bool:
+            if (value.toBool()) {
+                std::memcpy(out, "true", 4);
+                return out + 4;
+            }
+            std::memcpy(out, "false", 5);
+            return out + 5;
+        case Type::Int:
+            return std::to_chars(out, out + 24, value.toInt()).ptr;
+        case Type::Double:
+            return writeDouble(value.toDouble(), out);
+        case Type::String:
+            return writeString(Reader::stringNode(value), out);
+        case Type::Array:
+            return writeArray(Reader::arrayNode(value), out, depth + 1);
+        case Type::Object:
+            return writeObject(Reader::objectNode(value), out, depth + 1);
+        }
+        return out;
     }
 
-    void putChar(char c)
-    {
-        ensure(1);
-        *m_at++ = c;
-    }
-
-    void writeArray(const ArrayNode *node)
+    char *writeArray(const ArrayNode *node, char *out, int depth)
     {
         if (!node || node->count == 0) {
-            put("[]", 2);
-            return;
+            std::memcpy(out, "[]", 2);
+            return out + 2;
         }
-        putChar('[');
+        *out++ = '[';
         const Value *items = node->items();
-        for (std::int64_t i = 0; i < node->count; ++i) {
+        const std::int64_t count = node->count;
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (i + prefetchDistance < count)
+                prefetch(items, i + prefetchDistance);
+            out = room(out, scalarRoom + 1);
             if (i)
-                putChar(',');
-            if (i + prefetchDistance < node->count)
-                prefetch(items[i + prefetchDistance]);
-            write(items[i]);
+                *out++ = ',';
+            out = writeValue(items[i], out, depth);
         }
-        putChar(']');
+        out = room(out, 1);
+        *out++ = ']';
+        return out;
     }
 
     // Records of a long list lie far apart in memory: an object some items ahead is asked for
     // early, so that its entries are at hand when its turn comes.
     static constexpr std::int64_t prefetchDistance = 2;
+    // The lines of the entries of a record of some twenty keys.
+    static constexpr std::uintptr_t recordBytes = 640;
+    // Farther than this, the item before is not taken for a neighbour in memory.
+    static constexpr std::uintptr_t neighbourSpan = 8192;
 
-    static void prefetch(const Value &value)
+    // Always inlined: a function that only prefetches counts as free of effects, and a call to it
+    // whose result nobody uses is dropped whole.
+    [[gnu::always_inline]] static void prefetch(const Value *items, std::int64_t i)
     {
-        if (!value.isObject())
+        if (!items[i].isObject())
             return;
-        const ObjectNode *node = Reader::objectNode(value);
+        const ObjectNode *node = Reader::objectNode(items[i]);
         if (!node)
             return;
 #if defined(__GNUC__)
-        // Without reading the node (that would wait for it): the lines the entries of a record
-        // of some twenty keys take.
-        const char *start = reinterpret_cast<const char *>(node);
-        for (int line = 0; line < 10; ++line)
-            __builtin_prefetch(start + 64 * line);
+        // Without reading the node (that would wait for it). A document read from text holds what
+        // a record contains (its texts and nested objects) just before the record's own node,
+        // after the node of the record before it: those lines as well.
+        const auto end = reinterpret_cast<std::uintptr_t>(node) + recordBytes;
+        std::uintptr_t start = end - recordBytes;
+        if (items[i - 1].isObject()) {
+            const auto before = reinterpret_cast<std::uintptr_t>(Reader::objectNode(items[i - 1]));
+            if (before < start && start - before < neighbourSpan)
+                start = before + recordBytes;
+        }
+        for (std::uintptr_t line = start & ~std::uintptr_t(63); line < end; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void *>(line));
 #endif
     }
 
-    void writeObject(const ObjectNode *node)
+    char *writeObject(const ObjectNode *node, char *out, int depth)
     {
         if (!node || node->count == 0) {
-            put("{}", 2);
-            return;
+            std::memcpy(out, "{}", 2);
+            return out + 2;
         }
-        putChar('{');
+        *out++ = '{';
         const detail::ObjectEntry *entries = node->entries();
-        for (std::int32_t i = 0; i < node->count; ++i) {
-            if (i)
-                putChar(',');
-            writeString(entries[i].key);
-            putChar(':');
-            write(entries[i].value);
+        const std::int32_t count = node->count;
+        for (std::int32_t i = 0; i < count; ++i) {
+            out = room(out, keyRoom + scalarRoom);
+            out = writeKey(entries[i].key, depth, i, out);
+            out = writeValue(entries[i].value, out, depth);
         }
-        putChar('}');
+        out = room(out, 1);
+        *out++ = '}';
+        return out;
     }
 
-    void writeDouble(double number)
+    // The key at `position` of an object, with the comma before it unless it is the first and the
+    // colon after it. `out` has room for keyRoom + scalarRoom bytes; so does the result.
+    char *writeKey(const StringNode *key, int depth, std::int32_t position, char *out)
+    {
+        const bool first = position == 0;
+        KeyText *slot = nullptr;
+        if (m_keys && depth < keyDepths && position < keyPositions) {
+            slot = &m_keys[depth * keyPositions + position];
+            if (slot->node == key) {
+                std::memcpy(out, slot->bytes + first, keyCopy);
+                return out + slot->length - first;
+            }
+        }
+        if (!first)
+            *out++ = ',';
+        out = roomFor(key, out);
+        const char *start = out;
+        out = encode(key, out);
+        const std::size_t length = std::size_t(out - start);
+        out = room(out, scalarRoom + 1);
+        *out++ = ':';
+        if (slot && length + 2 <= keyCopy && key->ref.load(std::memory_order_relaxed) > 1) {
+            slot->node = key;
+            slot->length = std::uint32_t(length + 2);
+            slot->bytes[0] = ',';
+            std::memcpy(slot->bytes + 1, out - length - 1, length + 1);
+        }
+        return out;
+    }
+
+    char *writeDouble(double number, char *out)
     {
         if (!std::isfinite(number))
             throw WriteError("JSON cannot hold a non-finite number");
-        ensure(40);
-        char *start = m_at;
-        m_at = std::to_chars(m_at, m_end, number).ptr;
+        char *start = out;
+        out = std::to_chars(out, out + 40, number).ptr;
         // Shortest form of an integral double has no point ("7"); keep it a double on the wire.
-        if (std::string_view(start, std::size_t(m_at - start)).find_first_of(".e") ==
-            std::string_view::npos) {
-            m_at[0] = '.';
-            m_at[1] = '0';
-            m_at += 2;
+        if (std::string_view(start, std::size_t(out - start)).find_first_of(".e") == std::string_view::npos) {
+            out[0] = '.';
+            out[1] = '0';
+            out += 2;
         }
+        return out;
     }
 
-    void writeString(const StringNode *node)
+    static std::size_t slotOf(const StringNode *node)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(node);
+        return ((address >> 3) ^ (address >> 13)) & (sharedSlots - 1);
+    }
+
+    char *writeString(const StringNode *node, char *out)
     {
         // A text met before in this call is found by its address alone, without reading its node:
         // the texts many records share lie anywhere in a large tree, mostly out of the caches.
         SharedText *slot = nullptr;
         if (m_shared) {
-            const auto address = reinterpret_cast<std::uintptr_t>(node);
-            slot = &m_shared[((address >> 3) ^ (address >> 13)) & (sharedSlots - 1)];
+            slot = &m_shared[slotOf(node)];
             if (slot->node == node) {
-                ensure(sizeof slot->bytes);
-                std::memcpy(m_at, slot->bytes, sizeof slot->bytes);
-                m_at += slot->length;
-                return;
+                out = room(out, sizeof slot->bytes);
+                std::memcpy(out, slot->bytes, sizeof slot->bytes);
+                return out + slot->length;
             }
         }
-        const std::size_t n = std::size_t(node->length);
-        // Room for the worst case (every unit escaped) and for a whole cached text; near the end
-        // of the buffer, for what this text really needs.
-        const std::size_t room = std::max<std::size_t>(n * 6 + 2, sizeof(SharedText::bytes));
-        if (std::size_t(m_end - m_at) < room)
-            ensure(std::max<std::size_t>(measureString(node), sizeof(SharedText::bytes)));
-        if (!slot || node->ref.load(std::memory_order_relaxed) < 2) {
-            m_at = encode(node, m_at);
-            return;
-        }
-        char *start = m_at;
-        m_at = encode(node, m_at);
-        const std::size_t length = std::size_t(m_at - start);
+        out = roomFor(node, out);
+        if (!slot || node->ref.load(std::memory_order_relaxed) < 2)
+            return encode(node, out);
+        char *start = out;
+        out = encode(node, out);
+        const std::size_t length = std::size_t(out - start);
         if (length <= sizeof slot->bytes) {
             slot->node = node;
             slot->length = std::uint32_t(length);
             std::memcpy(slot->bytes, start, length);
         }
+        return out;
     }
 
-    // Writes the text with its quotes at `out`, which has room for it; returns the end.
+    // Room for the text as encode() writes it and for a whole cached text.
+    [[gnu::always_inline]] char *roomFor(const StringNode *node, char *out)
+    {
+        // The worst case (every unit escaped) is mostly at hand; near the end of the buffer, what
+        // this text really needs.
+        const std::size_t worst = std::size_t(node->length) * 6 + 2;
+        if (std::size_t(m_end - out) < std::max(worst, sizeof(SharedText::bytes)) + overshoot) [[unlikely]]
+            return grow(out, std::max(measureString(node), sizeof(SharedText::bytes)) + overshoot);
+        return out;
+    }
+
+    // Writes the text with its quotes at `out`, which has room for it and `overshoot` bytes more;
+    // returns the end.
     static char *encode(const StringNode *node, char *out)
     {
         const char16_t *s = node->data();
         const std::size_t n = std::size_t(node->length);
         *out++ = '"';
         std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
         while (n - i >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            switch (classify(s + i)) {
+            const __m128i units = loadUnits(s + i);
+            switch (classify(units)) {
             case Block::Ascii:
                 _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
                 out += 8;
                 i += 8;
                 break;
-            case Block::TwoByte: {
-                // The lead byte low in each 16-bit lane and the continuation byte high: their
-                // order in memory.
-                const __m128i lead = _mm_or_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0xC0));
-                const __m128i continuation =
-                    _mm_or_si128(_mm_and_si128(units, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
-                                 _mm_or_si128(lead, _mm_slli_epi16(continuation, 8)));
+            case Block::TwoByte:
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), twoByteForm(units));
                 out += 16;
                 i += 8;
                 break;
-            }
             case Block::Mixed:
                 // Letters and plain ASCII, nothing to escape (words with spaces between).
-                for (const std::size_t end = i + 8; i < end; ++i) {
-                    const char16_t c = s[i];
-                    if (c < 0x80) {
-                        *out++ = char(c);
-                    } else {
-                        out[0] = char(0xC0 | (c >> 6));
-                        out[1] = char(0x80 | (c & 0x3F));
-                        out += 2;
-                    }
-                }
+                out = encodeNarrow(s + i, 8, out);
+                i += 8;
                 break;
             case Block::Other:
                 i = encodeUnit(s, i, n, out);
                 break;
             }
         }
-        if (i < n && n >= 8 && classify(s + n - 8) == Block::Ascii) {
-            // A plain ASCII tail: the last eight units once more, over those of them just written
-            // (which, being plain ASCII too, took one byte each).
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 8));
-            out -= 8 - (n - i);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
-            out += 8;
-            i = n;
+        // The last units (fewer than eight) as one block: the eight units ending with the text.
+        // Those before them are ignored; for a short text they reach back into its node, never
+        // further than past its reference count, which another thread may change meanwhile.
+        const char *window = reinterpret_cast<const char *>(s + n) - 16;
+        if (i < n && window >= reinterpret_cast<const char *>(node) + sizeof(node->ref)) {
+            const std::size_t rest = n - i;
+            const std::size_t skipped = 8 - rest;
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(window));
+            switch (classify(units, (1 << (2 * skipped)) - 1)) {
+            case Block::Ascii: {
+                const auto bytes = std::uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(units, units)));
+                const std::uint64_t kept = bytes >> (8 * skipped);
+                std::memcpy(out, &kept, sizeof kept);
+                out += rest;
+                i = n;
+                break;
+            }
+            case Block::TwoByte: {
+                unsigned __int128 bytes;
+                const __m128i form = twoByteForm(units);
+                std::memcpy(&bytes, &form, sizeof bytes);
+                bytes >>= 16 * skipped;
+                std::memcpy(out, &bytes, sizeof bytes);
+                out += 2 * rest;
+                i = n;
+                break;
+            }
+            case Block::Mixed:
+                out = encodeNarrow(s + i, rest, out);
+                i = n;
+                break;
+            case Block::Other:
+                break;
+            }
         }
 #endif
         while (i < n)
             i = encodeUnit(s, i, n, out);
         *out++ = '"';
+        return out;
+    }
+
+    // Units below 0x800 that need no escape, one or two bytes each, without a branch per unit:
+    // the two bytes of a letter are stored for every unit and the cursor moves by what it needs.
+    static char *encodeNarrow(const char16_t *s, std::size_t count, char *out)
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            const unsigned c = s[k];
+            const unsigned wide = c >= 0x80;
+            out[0] = char(wide ? 0xC0 | (c >> 6) : c);
+            out[1] = char(0x80 | (c & 0x3F));
+            out += 1 + wide;
+        }
         return out;
     }
 
@@ -535,9 +642,10 @@ private:
     }
 
     QByteArray m_out;
-    char *m_at = nullptr;
+    char *m_begin = nullptr;
     char *m_end = nullptr;
     std::unique_ptr<SharedText[]> m_shared;
+    std::unique_ptr<KeyText[]> m_keys;
 };
 
 } // namespace
@@ -547,8 +655,7 @@ QByteArray serialize(const Value &value)
     // Long arrays are sampled one item in 64; what the estimate misses costs one copy.
     const std::size_t estimate = measure(value, 64);
     Writer writer(estimate + estimate / 32);
-    writer.write(value);
-    return writer.take();
+    return writer.write(value);
 }
 
 } // namespace json
