@@ -5,6 +5,7 @@
 
 #include "json.h"
 #include "json_nodes.h"
+#include "memory_hints.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,9 +16,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace json {
@@ -260,30 +258,13 @@ private:
         // A fresh buffer rather than a reallocation, so that large pages can be asked for before
         // any of it is touched: a large text otherwise pays a page fault for every four kilobytes.
         QByteArray larger(capacity, Qt::Uninitialized);
-        adviseLargePages(larger.data(), capacity);
+        memory::adviseLargePages(larger.data(), std::size_t(capacity));
         if (used)
             std::memcpy(larger.data(), m_begin, std::size_t(used));
         m_out.swap(larger);
         m_begin = m_out.data();
         m_end = m_begin + capacity;
         return m_begin + used;
-    }
-
-    static void adviseLargePages(char *data, qsizetype size)
-    {
-#if defined(MADV_HUGEPAGE)
-        constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
-        if (size < qsizetype(2 * hugePage))
-            return;
-        const auto start = reinterpret_cast<std::uintptr_t>(data);
-        const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-        const std::uintptr_t last = (start + std::uintptr_t(size)) & ~(hugePage - 1);
-        if (last > first)
-            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#else
-        Q_UNUSED(data);
-        Q_UNUSED(size);
-#endif
     }
 
     // `out` has room for scalarRoom bytes.
@@ -353,7 +334,6 @@ private:
         const ObjectNode *node = Reader::objectNode(items[i]);
         if (!node)
             return;
-#if defined(__GNUC__)
         // Without reading the node (that would wait for it). A document read from text holds what
         // a record contains (its texts and nested objects) just before the record's own node,
         // after the node of the record before it: those lines as well.
@@ -365,8 +345,7 @@ private:
                 start = before + recordBytes;
         }
         for (std::uintptr_t line = start & ~std::uintptr_t(63); line < end; line += 64)
-            __builtin_prefetch(reinterpret_cast<const void *>(line));
-#endif
+            memory::prefetch(reinterpret_cast<const void *>(line));
     }
 
     char *writeObject(const ObjectNode *node, char *out, int depth)
