@@ -233,11 +233,12 @@ public:
         : m_slots(slotCount)
     {}
 
-    // Null when the text is not valid UTF-8.
-    StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash, Arena *arena)
+    // Null when the text is not valid UTF-8. `found` tells whether the text was in the table.
+    StringNode *get(const unsigned char *s, std::size_t n, std::uint64_t hash, Arena *arena, bool &found)
     {
         Slot &slot = m_slots[hash & (m_slots.size() - 1)];
-        if (slot.node && slot.hash == hash && slot.length == n && sameBytes(slot.text, s, n)) {
+        found = slot.node && slot.hash == hash && slot.length == n && sameBytes(slot.text, s, n);
+        if (found) {
             slot.node->retainUnshared();
             return slot.node;
         }
@@ -308,11 +309,23 @@ struct PendingEntry {
 // A key expected at a place of an object: its node, its hash, and its text as written in the
 // input. The same text between quotes is the same key, however it was escaped. The node stays
 // alive until the parse ends (see Interner).
+// How often the texts under one key were found in the interner. Texts that seldom repeat under
+// their key (identifiers, moments, phone numbers) skip it, and the hash it needs; one in 32 still
+// tries, so that a key whose texts start to repeat is interned again.
+struct InternScore {
+    static constexpr std::int32_t floor = -16;
+    std::int32_t value = 0;
+
+    bool worthTrying(std::uint32_t &tick) const noexcept { return value > floor || (++tick & 31) == 0; }
+    void record(bool found) noexcept { value = found ? std::min(value + 4, 16) : std::max(value - 1, floor); }
+};
+
 struct PredictedKey {
     StringNode *node;
     std::uint64_t hash;
     const unsigned char *text;
     std::uint32_t length;
+    InternScore values = {}; // of the texts under this key
 
     // Whether the input at `at` (an opening quote) is this key.
     bool matches(const unsigned char *at, const unsigned char *end) const noexcept
@@ -401,8 +414,9 @@ private:
         return true;
     }
 
-    // The value read, after any white space, owned by the caller.
-    Bits value(int depth)
+    // The value read, after any white space, owned by the caller. `score` is that of the texts
+    // under the value's key, when the key was predicted.
+    Bits value(int depth, InternScore *score = nullptr)
     {
         if (m_at == m_end)
             fail("a value is missing");
@@ -412,13 +426,13 @@ private:
         case '\n':
         case '\r':
             skipSpace();
-            return value(depth);
+            return value(depth, score);
         case '{':
             return Reader::bits(object(depth + 1));
         case '[':
             return Reader::bits(array(depth + 1));
         case '"':
-            return Reader::bits(string(m_values));
+            return Reader::bits(string(m_values, nullptr, score));
         case 't':
             if (!literal("true", 4))
                 fail("invalid literal");
@@ -477,8 +491,9 @@ private:
     }
 
     // At the opening quote; ends after the closing one. `hash` is the hash of the text as UTF-8,
-    // the same however it was escaped.
-    StringNode *string(Interner &interner, std::uint64_t *hash = nullptr)
+    // the same however it was escaped. `score`, for a value under a predicted key, decides whether
+    // the interner is tried.
+    StringNode *string(Interner &interner, std::uint64_t *hash = nullptr, InternScore *score = nullptr)
     {
         const unsigned char *start = ++m_at;
         const unsigned char *at = nextSpecial(start);
@@ -494,11 +509,15 @@ private:
         }
         m_at = at + 1;
         const std::size_t length = std::size_t(at - start);
-        if (length <= Interner::maxLength) {
+        if (length <= Interner::maxLength && (!score || score->worthTrying(m_internTick))) {
             const std::uint64_t textHash = hashBytes(start, length);
             if (hash)
                 *hash = textHash;
-            return checked(interner.get(start, length, textHash, m_arena), start);
+            bool found = false;
+            StringNode *node = checked(interner.get(start, length, textHash, m_arena, found), start);
+            if (score)
+                score->record(found);
+            return node;
         }
         if (hash)
             *hash = hashBytes(start, length);
@@ -805,7 +824,7 @@ private:
             std::uint64_t hash = 0;
             const unsigned char *keyText = m_at + 1;
             StringNode *keyNode;
-            const PredictedKey *predicted = nullptr;
+            PredictedKey *predicted = nullptr;
             if (allPredicted && expected < shape->size()) {
                 if ((*shape)[expected].matches(m_at, m_end)) {
                     predicted = &(*shape)[expected++];
@@ -835,7 +854,7 @@ private:
             if (!next(':'))
                 fail("expected ':'");
             // Read before it is stored: reading may grow the stack.
-            const Bits member = value(depth);
+            const Bits member = value(depth, predicted ? &predicted->values : nullptr);
             m_entries[index].value = member;
             if (next(','))
                 continue;
@@ -940,6 +959,7 @@ private:
     // The keys of the last object without repeated keys read at each of the shallower depths.
     std::vector<KeyShape> m_shapes = std::vector<KeyShape>(8);
     Interner m_values{512};
+    std::uint32_t m_internTick = 0; // counts the texts that skipped the interner
     // Each chunk counts the nodes in it, so the arena may go before the nodes it handed out.
     std::optional<Arena> m_ownArena;
     Arena *m_arena = nullptr;
