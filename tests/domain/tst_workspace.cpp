@@ -499,6 +499,11 @@ private slots:
             numbers << order.number();
         // 3 is 10:00:00Z, a microsecond before 2 and 5, which keep their document order.
         QCOMPARE(numbers, (QList<qint64>{2, 5, 3, 1, 4}));
+        // Sorted once more (already newest first, with a tie), nothing moves.
+        QList<qint64> again;
+        for (const Order &order : sorted.sortedNewestFirst().orders())
+            again << order.number();
+        QCOMPARE(again, numbers);
         QCOMPARE(loaded.orders().at(0).number(), 1LL);
         QCOMPARE(sorted.version(), loaded.version());
         QVERIFY(sorted.snapshot().isSharedWith(loaded.snapshot()));

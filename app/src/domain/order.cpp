@@ -346,9 +346,13 @@ Workspace Workspace::fromJson(const json::Object &document)
 
 Workspace Workspace::sortedNewestFirst() const
 {
+    const auto newer = [](const Order &a, const Order &b) { return a.createdAt() > b.createdAt(); };
+    // Workspaces mostly keep their orders newest first already; the list then stays shared rather
+    // than copied order by order for a sort that changes nothing.
+    if (std::is_sorted(m_orders.cbegin(), m_orders.cend(), newer))
+        return *this;
     Workspace sorted = *this;
-    std::stable_sort(sorted.m_orders.begin(), sorted.m_orders.end(),
-                     [](const Order &a, const Order &b) { return a.createdAt() > b.createdAt(); });
+    std::stable_sort(sorted.m_orders.begin(), sorted.m_orders.end(), newer);
     return sorted;
 }
 
