@@ -566,7 +566,10 @@ TestCase {
         ticker.stop();
         testCase.Window.window.frameSwapped.disconnect(countFrame);
         compare(page.controller.totalOrders, 100000);
-        verify(ticksWhenShown >= 30, "the timer ticked " + ticksWhenShown + " times while the orders loaded");
-        verify(framesWhenShown >= 30, framesWhenShown + " frames while the orders loaded");
+        // A window frozen for the load ticks once or twice however long the load takes (missed
+        // timeouts do not pile up), so ten show that the event loop kept running; more would only
+        // measure how long the load took, which the faster it gets the fewer ticks it leaves.
+        verify(ticksWhenShown >= 10, "the timer ticked " + ticksWhenShown + " times while the orders loaded");
+        verify(framesWhenShown >= 10, framesWhenShown + " frames while the orders loaded");
     }
 }
