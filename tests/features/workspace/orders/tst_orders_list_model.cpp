@@ -64,6 +64,10 @@ private slots:
         QTest::newRow("kept orders swapped")
             << abc << QStringList{"b:x", "a:x", "c:x"} << true << 0 << 0 << 0;
         QTest::newRow("repeated id") << abc << QStringList{"a:x", "a:y", "c:x"} << true << 0 << 0 << 0;
+        QTest::newRow("repeated id before") << QStringList{"a:x", "b:x", "a:x"} << abc << true << 0 << 0 << 0;
+        QTest::newRow("runs of every kind")
+            << QStringList{"a:x", "b:x", "c:x", "d:x", "e:x", "f:x"}
+            << QStringList{"n:x", "a:x", "c:y", "d:y", "m:x", "o:x", "f:x"} << false << 3 << 2 << 2;
     }
     void updatesByRows()
     {

@@ -3,9 +3,9 @@
 #include "orders_display.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 int OrdersListModel::rowCount(const QModelIndex &parent) const
 {
@@ -103,6 +103,70 @@ bool sameOnScreen(const Order &a, const Order &b)
            a.malfunction() == b.malfunction() && a.technician() == b.technician();
 }
 
+// The ids of a list of orders in an open-addressed table. Each id is hashed once, and a lookup
+// compares a text only when its hash matches: planning a reload of 100,000 orders looked each one
+// up some seven times in Qt's containers, hashing and comparing its text every time.
+class IdTable {
+public:
+    explicit IdTable(const QList<Order> &orders)
+        : m_orders(orders)
+        , m_hashes(std::size_t(orders.size()))
+    {
+        std::size_t size = 16;
+        while (size < std::size_t(orders.size()) * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+        m_mask = size - 1;
+    }
+
+    // Adds every id; false as soon as one repeats.
+    bool addAll()
+    {
+        for (qsizetype i = 0; i < m_orders.size(); ++i) {
+            const QStringView id = m_orders[i].id();
+            const std::size_t hash = qHash(id);
+            m_hashes[std::size_t(i)] = hash;
+            if (probe(id, hash, i) != i)
+                return false;
+        }
+        return true;
+    }
+
+    std::size_t hashAt(qsizetype i) const { return m_hashes[std::size_t(i)]; }
+
+    // The position of the order with this id (and its hash), or -1.
+    qsizetype find(QStringView id, std::size_t hash) const
+    {
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const qsizetype at = m_slots[slot];
+            if (at < 0)
+                return -1;
+            if (m_hashes[std::size_t(at)] == hash && m_orders[at].id() == id)
+                return at;
+        }
+    }
+
+private:
+    // The position already holding `id`, or `position` once it is stored there.
+    qsizetype probe(QStringView id, std::size_t hash, qsizetype position)
+    {
+        for (std::size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const qsizetype at = m_slots[slot];
+            if (at < 0) {
+                m_slots[slot] = position;
+                return position;
+            }
+            if (m_hashes[std::size_t(at)] == hash && m_orders[at].id() == id)
+                return at;
+        }
+    }
+
+    const QList<Order> &m_orders;
+    std::vector<std::size_t> m_hashes;
+    std::vector<qsizetype> m_slots;
+    std::size_t m_mask = 0;
+};
+
 } // namespace
 
 OrdersListModel::RowChanges OrdersListModel::planRows(const QList<Order> &before, const QList<Order> &after)
@@ -116,63 +180,54 @@ OrdersListModel::RowChanges OrdersListModel::planRows(const QList<Order> &before
             changes.removed.push_back({0, before.size() - 1});
         return changes;
     }
-    QHash<QStringView, qsizetype> incoming;
-    incoming.reserve(after.size());
-    for (qsizetype i = 0; i < after.size(); ++i) {
-        if (incoming.contains(after[i].id())) {
-            changes.reset = true;
-            return changes;
-        }
-        incoming.insert(after[i].id(), i);
-    }
-    QSet<QStringView> present;
-    present.reserve(before.size());
-    for (const Order &order : before) {
-        if (present.contains(order.id())) {
-            changes.reset = true;
-            return changes;
-        }
-        present.insert(order.id());
+    IdTable incoming(after);
+    IdTable present(before);
+    if (!incoming.addAll() || !present.addAll()) {
+        changes.reset = true;
+        return changes;
     }
     // The orders both lists hold must keep their relative order, or rows would have to move.
     // Each kept order is compared with its new value on the way.
     qsizetype lastPosition = -1;
+    std::vector<bool> kept(std::size_t(before.size()), false);
+    std::vector<bool> known(std::size_t(after.size()), false);
     std::vector<bool> changed(std::size_t(after.size()), false);
-    for (const Order &order : before) {
-        const auto found = incoming.constFind(order.id());
-        if (found == incoming.constEnd())
+    for (qsizetype row = 0; row < before.size(); ++row) {
+        const qsizetype position = incoming.find(before[row].id(), present.hashAt(row));
+        if (position < 0)
             continue;
-        if (found.value() < lastPosition) {
+        if (position < lastPosition) {
             changes.reset = true;
             return changes;
         }
-        lastPosition = found.value();
-        changed[std::size_t(lastPosition)] = !sameOnScreen(order, after[lastPosition]);
+        lastPosition = position;
+        kept[std::size_t(row)] = true;
+        known[std::size_t(position)] = true;
+        changed[std::size_t(position)] = !sameOnScreen(before[row], after[position]);
     }
     // Removals, from the back, in runs.
     for (qsizetype row = before.size() - 1; row >= 0;) {
-        if (incoming.contains(before[row].id())) {
+        if (kept[std::size_t(row)]) {
             --row;
             continue;
         }
         qsizetype first = row;
-        while (first > 0 && !incoming.contains(before[first - 1].id()))
+        while (first > 0 && !kept[std::size_t(first - 1)])
             --first;
         changes.removed.push_back({first, row});
         row = first - 1;
     }
     // Insertions and changes, in runs.
     for (qsizetype i = 0; i < after.size();) {
-        const bool known = present.contains(after[i].id());
         qsizetype end = i + 1;
-        if (known) {
+        if (known[std::size_t(i)]) {
             if (changed[std::size_t(i)]) {
                 while (end < after.size() && changed[std::size_t(end)])
                     ++end;
                 changes.changed.push_back({i, end - 1});
             }
         } else {
-            while (end < after.size() && !present.contains(after[end].id()))
+            while (end < after.size() && !known[std::size_t(end)])
                 ++end;
             changes.inserted.push_back({i, end - 1});
         }
