@@ -89,31 +89,22 @@ void openPaymentDialog(benchmark::State &state)
     }
 }
 
+// A section is measured at 10,000 and at 100,000 orders.
+void atBothSizes(benchmark::internal::Benchmark *run)
+{
+    run->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(makePaymentInputs)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(openPaymentDialog)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(flagChange)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rebuildSection, clients, QStringLiteral("Клиенты"))
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rebuildSection, payments, QStringLiteral("Кассы и платежи"))
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rebuildSection, reports, QStringLiteral("Отчёты"))
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rebuildSection, stock, QStringLiteral("Склад"))
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rebuildSection, settings, QStringLiteral("Настройки"))
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildSection, clients, QStringLiteral("Клиенты"))->Apply(atBothSizes);
+BENCHMARK_CAPTURE(rebuildSection, payments, QStringLiteral("Кассы и платежи"))->Apply(atBothSizes);
+BENCHMARK_CAPTURE(rebuildSection, reports, QStringLiteral("Отчёты"))->Apply(atBothSizes);
+BENCHMARK_CAPTURE(rebuildSection, stock, QStringLiteral("Склад"))->Apply(atBothSizes);
+BENCHMARK_CAPTURE(rebuildSection, settings, QStringLiteral("Настройки"))->Apply(atBothSizes);
 
 int main(int argc, char **argv)
 {

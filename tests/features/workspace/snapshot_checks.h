@@ -3,6 +3,7 @@
 // Checks of the snapshots the handler tests see sent, for the tests only (benchmarks share the
 // fixtures but have no QtTest).
 
+#include "../../support/record_keys.h"
 #include "json.h"
 
 #include <QString>
@@ -11,14 +12,7 @@
 
 namespace fixture {
 
-// The keys of `object`, in their order.
-inline QStringList keysOf(const json::Object &object)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < object.size(); ++i)
-        keys << object.keyAt(i).toString();
-    return keys;
-}
+using testsupport::keysOf;
 
 // `sent` has exactly `keys`, every one but `listKey` as it was `before`, and the list under
 // `listKey` is the old one with one new entry in front.
