@@ -319,8 +319,7 @@ Workspace Workspace::fromJson(const json::Object &document)
     // Records some places ahead are asked for early: each one read cold stalls on every line.
     constexpr qsizetype prefetchDistance = 3;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i + prefetchDistance < records.size())
-            json::prefetch(records[i + prefetchDistance]);
+        json::prefetch(records, i + prefetchDistance);
         const json::Value &record = records[i];
         if (!record.isObject())
             throw FormatError("order must be an object");
@@ -346,7 +345,9 @@ Workspace Workspace::fromJson(const json::Object &document)
 
 Workspace Workspace::sortedNewestFirst() const
 {
-    const auto newer = [](const Order &a, const Order &b) { return a.createdAt() > b.createdAt(); };
+    const auto newer = [](const Order &a, const Order &b) {
+        return a.createdAt() > b.createdAt();
+    };
     // Workspaces mostly keep their orders newest first already; the list then stays shared rather
     // than copied order by order for a sort that changes nothing.
     if (std::is_sorted(m_orders.cbegin(), m_orders.cend(), newer))

@@ -3,6 +3,7 @@
 // Node layouts behind json::Value. Private to the JSON layer.
 
 #include "json.h"
+#include "memory_hints.h"
 
 #include <atomic>
 #include <cstdint>
@@ -322,6 +323,38 @@ public:
     static const detail::ArrayNode *arrayNode(const Value &value) noexcept { return value.m_u.a; }
     static const detail::ObjectNode *objectNode(const Value &value) noexcept { return value.m_u.o; }
     static const detail::ObjectNode *objectNode(const Object &object) noexcept { return object.m_node; }
+    static const detail::ArrayNode *arrayNode(const Array &array) noexcept { return array.m_node; }
 };
+
+namespace detail {
+
+// Asks early for the memory of the object at items[i] of a long list, whose records lie far apart
+// in memory. Without reading the node (that would wait for it). A document read from text holds
+// what a record contains (its texts and nested objects) just before the record's own node, after
+// the node of the record before it: those lines as well. Always inlined: a function that only
+// prefetches counts as free of effects, and a call to it whose result nobody uses is dropped.
+[[gnu::always_inline]] inline void prefetchRecord(const Value *items, std::int64_t i) noexcept
+{
+    // The lines of the entries of a record of some twenty keys.
+    constexpr std::uintptr_t recordBytes = 640;
+    // Farther than this, the item before is not taken for a neighbour in memory.
+    constexpr std::uintptr_t neighbourSpan = 8192;
+    if (!items[i].isObject())
+        return;
+    const ObjectNode *node = Reader::objectNode(items[i]);
+    if (!node)
+        return;
+    const auto end = reinterpret_cast<std::uintptr_t>(node) + recordBytes;
+    std::uintptr_t start = end - recordBytes;
+    if (i > 0 && items[i - 1].isObject()) {
+        const auto before = reinterpret_cast<std::uintptr_t>(Reader::objectNode(items[i - 1]));
+        if (before < start && start - before < neighbourSpan)
+            start = before + recordBytes;
+    }
+    for (std::uintptr_t line = start & ~std::uintptr_t(63); line < end; line += 64)
+        memory::prefetch(reinterpret_cast<const void *>(line));
+}
+
+} // namespace detail
 
 } // namespace json

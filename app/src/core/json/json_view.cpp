@@ -1,7 +1,6 @@
 #include "json_view.h"
 
 #include "json_nodes.h"
-#include "memory_hints.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -21,16 +20,11 @@ std::span<const Value> elements(const Value &array) noexcept
     return {node->items(), std::size_t(node->count)};
 }
 
-void prefetch(const Value &object) noexcept
+void prefetch(const Array &list, qsizetype index) noexcept
 {
-    const ObjectNode *node = object.isObject() ? Reader::objectNode(object) : nullptr;
-    if (!node)
-        return;
-    // Without reading the node (that would wait for it): the lines of a record of some twenty keys
-    // and a kilobyte of what it holds.
-    const char *start = reinterpret_cast<const char *>(node);
-    for (int line = -16; line < 10; ++line)
-        memory::prefetch(start + 64 * line);
+    const ArrayNode *node = Reader::arrayNode(list);
+    if (node && index >= 0 && index < node->count)
+        detail::prefetchRecord(node->items(), index);
 }
 
 KeyFinder::KeyFinder(std::initializer_list<QStringView> keys)

@@ -19,11 +19,10 @@ struct StringNode;
 // The elements of an array value; empty when the value is not an array.
 std::span<const Value> elements(const Value &array) noexcept;
 
-// Asks the processor early for the memory of an object value some records ahead of its use: the
-// records of a large list lie far apart in memory, and reading each one cold stalls on every line.
-// A record read from a document keeps its texts and nested values just before its node, so the
-// lines before the node are asked for too.
-void prefetch(const Value &object) noexcept;
+// Asks the processor early for the memory of the record at `index` of a list, some records ahead
+// of its use: the records of a large list lie far apart in memory, and reading each one cold
+// stalls on every line. Nothing for an index out of the list or an item that is not an object.
+void prefetch(const Array &list, qsizetype index) noexcept;
 
 // Finds a fixed set of keys in many objects. The records of one list mostly carry the same keys in
 // the same order, and the reader gives them one shared text per key: a record whose key texts

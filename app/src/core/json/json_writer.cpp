@@ -306,7 +306,7 @@ private:
         const std::int64_t count = node->count;
         for (std::int64_t i = 0; i < count; ++i) {
             if (i + prefetchDistance < count)
-                prefetch(items, i + prefetchDistance);
+                detail::prefetchRecord(items, i + prefetchDistance);
             out = room(out, scalarRoom + 1);
             if (i)
                 *out++ = ',';
@@ -320,33 +320,6 @@ private:
     // Records of a long list lie far apart in memory: an object some items ahead is asked for
     // early, so that its entries are at hand when its turn comes.
     static constexpr std::int64_t prefetchDistance = 2;
-    // The lines of the entries of a record of some twenty keys.
-    static constexpr std::uintptr_t recordBytes = 640;
-    // Farther than this, the item before is not taken for a neighbour in memory.
-    static constexpr std::uintptr_t neighbourSpan = 8192;
-
-    // Always inlined: a function that only prefetches counts as free of effects, and a call to it
-    // whose result nobody uses is dropped whole.
-    [[gnu::always_inline]] static void prefetch(const Value *items, std::int64_t i)
-    {
-        if (!items[i].isObject())
-            return;
-        const ObjectNode *node = Reader::objectNode(items[i]);
-        if (!node)
-            return;
-        // Without reading the node (that would wait for it). A document read from text holds what
-        // a record contains (its texts and nested objects) just before the record's own node,
-        // after the node of the record before it: those lines as well.
-        const auto end = reinterpret_cast<std::uintptr_t>(node) + recordBytes;
-        std::uintptr_t start = end - recordBytes;
-        if (items[i - 1].isObject()) {
-            const auto before = reinterpret_cast<std::uintptr_t>(Reader::objectNode(items[i - 1]));
-            if (before < start && start - before < neighbourSpan)
-                start = before + recordBytes;
-        }
-        for (std::uintptr_t line = start & ~std::uintptr_t(63); line < end; line += 64)
-            memory::prefetch(reinterpret_cast<const void *>(line));
-    }
 
     char *writeObject(const ObjectNode *node, char *out, int depth)
     {
