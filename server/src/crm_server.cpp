@@ -51,6 +51,21 @@ void sendJson(Response &res, int status, const json::Object &body)
     sendJson(res, status, json::serialize(body));
 }
 
+// Whether an If-None-Match list names `etag`: "*", or one of its tags, weak ones compared weakly.
+bool etagMatches(const std::string &header, const QByteArray &etag)
+{
+    for (QByteArray item : QByteArray::fromStdString(header).split(',')) {
+        item = item.trimmed();
+        if (item == "*")
+            return true;
+        if (item.startsWith("W/"))
+            item = item.mid(2);
+        if (item == etag)
+            return true;
+    }
+    return false;
+}
+
 void sendError(Response &res, int status, const QString &message)
 {
     sendJson(res, status, json::Object{{u"message", message}});
@@ -329,8 +344,21 @@ void CrmServer::Private::routes()
                   sendJson(res, 200, json::Object{{u"ok", true}});
               }));
 
+    // Tagged with its version, so a client that holds it asks with If-None-Match and an unchanged
+    // workspace costs one small answer.
     http.Get("/api/v1/workspace", guarded([=, this](const Request &req, Response &res) {
-                 sendJson(res, 200, workspaces.loadDocument(actorOf(req)));
+                 const Actor actor = actorOf(req);
+                 if (req.has_header("If-None-Match")) {
+                     const QByteArray current = workspaces.currentEtag(actor);
+                     if (etagMatches(req.get_header_value("If-None-Match"), current)) {
+                         res.status = 304;
+                         res.set_header("ETag", current.toStdString());
+                         return;
+                     }
+                 }
+                 const WorkspaceStore::Document document = workspaces.loadDocument(actor);
+                 res.set_header("ETag", document.etag.toStdString());
+                 sendJson(res, 200, document.bytes);
              }));
     // The body is streamed: it is kept only for a signed-in member and otherwise read and
     // dropped, so nobody else makes the server hold megabytes, and every refusal reaches the app
@@ -354,6 +382,7 @@ void CrmServer::Private::routes()
                      if (refusal)
                          throw *refusal;
                      const std::int64_t version = workspaces.save(*actor, parseObject(body));
+                     res.set_header("ETag", WorkspaceStore::etagOf(version, actor->readOnly()).toStdString());
                      sendJson(res, 200, json::Object{{u"version", version}});
                  })(req, res);
              });

@@ -513,7 +513,9 @@ private:
             head += name + ": " + value + "\r\n";
         }
         head += "X-Content-Type-Options: nosniff\r\n";
-        head += "Content-Length: " + std::to_string(length) + "\r\n";
+        // A 304 has no body, and its length would describe the one it stands for.
+        if (response.status != 304)
+            head += "Content-Length: " + std::to_string(length) + "\r\n";
         head += closing ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
         m_closeAfter = closing;
         m_exchanged += length;

@@ -95,7 +95,22 @@ QString tooLargeMessage(std::int64_t limitBytes)
         .arg(double(limitBytes) / (1024 * 1024), 0, 'g', 4);
 }
 
-QByteArray WorkspaceStore::loadDocument(const Actor &actor)
+QByteArray WorkspaceStore::etagOf(std::int64_t version, bool readOnly)
+{
+    return '"' + QByteArray::number(version) + (readOnly ? "-r\"" : "\"");
+}
+
+QByteArray WorkspaceStore::currentEtag(const Actor &actor)
+{
+    auto connection = m_database.connection();
+    auto row = connection->query("SELECT version FROM workspaces WHERE organization_id = ?",
+                                 actor.organizationId);
+    if (!row.next())
+        throw ApiError(404, QStringLiteral("Рабочее пространство не найдено"));
+    return etagOf(row.integer(0), actor.readOnly());
+}
+
+WorkspaceStore::Document WorkspaceStore::loadDocument(const Actor &actor)
 {
     auto connection = m_database.connection();
     auto row = connection->query("SELECT version, snapshot FROM workspaces WHERE organization_id = ?",
@@ -107,7 +122,7 @@ QByteArray WorkspaceStore::loadDocument(const Actor &actor)
     document += row.blob(1);
     document += ",\"version\":" + QByteArray::number(row.integer(0));
     document += actor.readOnly() ? ",\"readOnly\":true}" : ",\"readOnly\":false}";
-    return document;
+    return {document, etagOf(row.integer(0), actor.readOnly())};
 }
 
 std::int64_t WorkspaceStore::save(const Actor &actor, const json::Object &body)

@@ -26,8 +26,18 @@ public:
 
     std::int64_t snapshotLimitBytes() const { return m_snapshotLimitBytes; }
 
-    // {"snapshot", "version", "readOnly"} as JSON text, assembled around the stored bytes.
-    QByteArray loadDocument(const Actor &actor);
+    // {"snapshot", "version", "readOnly"} as JSON text, assembled around the stored bytes, and
+    // the tag of what it holds (see etagOf).
+    struct Document {
+        QByteArray bytes;
+        QByteArray etag;
+    };
+    Document loadDocument(const Actor &actor);
+    // The tag the workspace answer of `actor` has now, read without the snapshot.
+    QByteArray currentEtag(const Actor &actor);
+    // The answer's "ETag": its version, and whether it is read-only for the one who asks, since
+    // that is part of the answer too.
+    static QByteArray etagOf(std::int64_t version, bool readOnly);
     // Stores the body's snapshot when its "version" is the current one; returns the new version.
     std::int64_t save(const Actor &actor, const json::Object &body);
     // The snapshot's "bookingSettings" as last saved, from its own small record, so the public

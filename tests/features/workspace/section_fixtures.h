@@ -84,8 +84,9 @@ struct LoadedPage {
     }
 };
 
-// Answers every dialog with the next scripted result (nothing once they run out), from the event
-// loop. With `holding` set, a dialog stays open until answer() is called.
+// Answers every dialog with the next scripted result (closes it once they run out), from the
+// event loop, through the real host. With `holding` set, a dialog stays open until answer() is
+// called. A refused answer is followed by the user closing the dialog.
 class ScriptedDialogHost : public DialogHost {
     Q_OBJECT
 
@@ -98,23 +99,41 @@ public:
     QList<std::optional<json::Value>> results;
     QList<Opened> opened;
     bool holding = false;
+    QStringList refusals;
 
-    QCoro::Task<std::optional<json::Value>> open(DialogKind::Kind kind, json::Object inputs) override
+    ScriptedDialogHost()
     {
-        opened.append({kind, inputs});
-        if (!holding)
-            QTimer::singleShot(0, this, &ScriptedDialogHost::answered);
-        co_await qCoro(this, &ScriptedDialogHost::answered);
-        if (results.isEmpty())
-            co_return std::nullopt;
-        co_return results.takeFirst();
+        connect(this, &DialogHost::openRequested, this,
+                [this](int requestId, DialogKind::Kind kind, const QVariant &inputs) {
+                    opened.append({kind, DialogHost::unwrap(inputs).value_or(json::Value()).toObject()});
+                    m_latest = requestId;
+                    if (!holding)
+                        QTimer::singleShot(0, this, &ScriptedDialogHost::answer);
+                });
+        connect(this, &DialogHost::settled, this, [this](int requestId, bool close, const QString &message) {
+            if (close)
+                return;
+            refusals.append(message);
+            dismiss(requestId);
+        });
     }
 
-    // Closes the open dialog with the next result.
-    void answer() { emit answered(); }
+    // Confirms the open dialog with the next result, or closes it when there is none.
+    void answer()
+    {
+        if (results.isEmpty()) {
+            dismiss(m_latest);
+            return;
+        }
+        const std::optional<json::Value> next = results.takeFirst();
+        if (next)
+            finish(m_latest, wrap(*next));
+        else
+            dismiss(m_latest);
+    }
 
-signals:
-    void answered();
+private:
+    int m_latest = 0;
 };
 
 } // namespace fixtures

@@ -45,7 +45,8 @@ QList<qint64> numbersOf(const QList<Order> &orders)
 QCoro::Task<> awaitDialog(DialogHost *host, DialogKind::Kind kind, json::Object inputs,
                           std::optional<json::Value> *result, bool *resumed)
 {
-    *result = co_await host->open(kind, std::move(inputs));
+    DialogSession dialog = host->open(kind, std::move(inputs));
+    *result = co_await dialog.answer();
     *resumed = true;
 }
 
@@ -571,16 +572,69 @@ private slots:
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested[0][1].value<DialogKind::Kind>(), DialogKind::NewOrder);
         QCOMPARE(DialogHost::unwrap(requested[0][2])->toObject()[u"number"].toInt(), 7);
+        QSignalSpy settled(&host, &QmlDialogHost::settled);
         if (!accepted)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a JSON form"));
         QCOMPARE(host.finish(requested[0][0].toInt(), answer), accepted);
         // Never inside the view's call.
         QVERIFY(!resumed);
+        if (!accepted) {
+            // Refused at once: the dialog stays open for another answer, and the handler waits.
+            QCOMPARE(settled.count(), 1);
+            QCOMPARE(settled[0][1].toBool(), false);
+            QTest::qWait(20);
+            QVERIFY(!resumed);
+            host.dismiss(requested[0][0].toInt());
+        }
         QTRY_VERIFY(resumed);
         QCOMPARE(result.has_value(), accepted);
         if (accepted)
             QCOMPARE(json::serialize(*result), expected);
         QCoro::waitFor(std::move(waiter));
+    }
+
+    // A dialog stays open through its handler's work: a refused answer leaves it open for the
+    // next one, close() settles it, and a session that ends while it is open closes it.
+    void dialogSessionLivesUntilSettled()
+    {
+        QmlDialogHost host;
+        QSignalSpy requested(&host, &QmlDialogHost::openRequested);
+        QSignalSpy settled(&host, &QmlDialogHost::settled);
+        QList<std::optional<json::Value>> answers;
+        bool finished = false;
+        auto handler = [](QmlDialogHost *host, QList<std::optional<json::Value>> *answers,
+                          bool *finished) -> QCoro::Task<> {
+            DialogSession dialog = host->open(DialogKind::Cashbox, {});
+            std::optional<json::Value> first = co_await dialog.answer();
+            answers->append(first);
+            dialog.refuse(QStringLiteral("Сервер недоступен"));
+            std::optional<json::Value> second = co_await dialog.answer();
+            answers->append(second);
+            dialog.close();
+            *finished = true;
+        }(&host, &answers, &finished);
+        const int id = requested[0][0].toInt();
+        QVERIFY(host.finish(id, QVariant(QStringLiteral("первый"))));
+        QTRY_COMPARE(settled.count(), 1);
+        QCOMPARE(settled[0], (QVariantList{id, false, QStringLiteral("Сервер недоступен")}));
+        QCOMPARE(host.pendingCount(), 1);
+        QVERIFY(host.finish(id, QVariant(QStringLiteral("второй"))));
+        QTRY_VERIFY(finished);
+        QCOMPARE(settled.count(), 2);
+        QCOMPARE(settled[1], (QVariantList{id, true, QString()}));
+        QCOMPARE(host.pendingCount(), 0);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers[0]->toString(), QStringLiteral("первый"));
+        QCOMPARE(answers[1]->toString(), QStringLiteral("второй"));
+        QCoro::waitFor(std::move(handler));
+
+        // A handler that ends without a word still closes its dialog.
+        {
+            DialogSession dropped = host.open(DialogKind::Cashbox, {});
+            QCOMPARE(host.pendingCount(), 1);
+        }
+        QCOMPARE(host.pendingCount(), 0);
+        QCOMPARE(settled.last()[1].toBool(), true);
     }
 
     void dialogHostGoneEndsWaitersFromTheEventLoop()

@@ -111,7 +111,9 @@ private:
 };
 
 // Answers the dialogs a handler opens the way the router does, through the real QmlDialogHost.
-// With no answer function set, a dialog stays open until answer() is called.
+// With no answer function set, a dialog stays open until answer() is called. A dialog whose
+// answer was refused stays open like the real one: `onRefused` gives the next answer (nothing
+// closes it); without it the user gives up and closes the dialog.
 class DialogScript {
 public:
     struct Opened {
@@ -120,6 +122,7 @@ public:
         int requestId;
     };
     using Answer = std::function<std::optional<json::Value>(DialogKind::Kind, const json::Object &)>;
+    using Retry = std::function<std::optional<json::Value>(const QString &message)>;
 
     DialogScript()
     {
@@ -131,21 +134,39 @@ public:
                              if (onOpen)
                                  answer(onOpen(kind, opened.last().inputs));
                          });
+        QObject::connect(&host, &QmlDialogHost::settled, [this](int requestId, bool close, const QString &message) {
+            if (close) {
+                ++closedBySave;
+                return;
+            }
+            refusals.append(message);
+            if (onRefused)
+                answerRequest(requestId, onRefused(message));
+            else
+                host.dismiss(requestId);
+        });
     }
 
-    // Closes the latest dialog with `result`, or dismisses it.
-    void answer(const std::optional<json::Value> &result)
+    // Confirms the latest dialog with `result`, or closes it.
+    void answer(const std::optional<json::Value> &result) { answerRequest(opened.last().requestId, result); }
+
+    QmlDialogHost host;
+    Answer onOpen;
+    Retry onRefused;
+    QList<Opened> opened;
+    // What the dialogs showed when an answer was not saved, in order.
+    QStringList refusals;
+    // Dialogs closed because their answer was saved.
+    int closedBySave = 0;
+
+private:
+    void answerRequest(int requestId, const std::optional<json::Value> &result)
     {
-        const int requestId = opened.last().requestId;
         if (result)
             host.finish(requestId, DialogHost::wrap(*result));
         else
             host.dismiss(requestId);
     }
-
-    QmlDialogHost host;
-    Answer onOpen;
-    QList<Opened> opened;
 };
 
 // A section's handlers on a real page of the workspace screen, reading from `server` over HTTP,

@@ -260,19 +260,38 @@ ReadWorkspace readWorkspace(const Response &response)
 
 QCoro::Task<Workspace> CrmApi::loadWorkspace()
 {
-    Response response =
-        co_await send(m_http, "GET", uri(QStringLiteral("/api/v1/workspace")), headers(), std::nullopt);
+    WorkspaceFetch fetched = co_await fetchWorkspace(QByteArray());
+    co_return std::move(*fetched.workspace);
+}
+
+QCoro::Task<CrmApi::WorkspaceFetch> CrmApi::fetchWorkspace(QByteArray etag)
+{
+    Headers requestHeaders = headers();
+    if (!etag.isEmpty())
+        requestHeaders.append({QByteArrayLiteral("if-none-match"), etag});
+    Response response = co_await send(m_http, "GET", uri(QStringLiteral("/api/v1/workspace")),
+                                      std::move(requestHeaders), std::nullopt);
+    // Unchanged since the tagged version: nothing to read. Only an answer to a tag counts.
+    if (response.status == 304 && !etag.isEmpty())
+        co_return WorkspaceFetch{std::nullopt, etag};
     ensureSuccess(response, QStringLiteral("Не удалось загрузить заказы"));
+    QByteArray answeredTag = response.header("etag");
     // A workspace of many thousand orders takes long to read: read on the thread pool, so that
     // the window keeps drawing meanwhile. Nothing of this object is touched there, and the body
     // goes with the work, to be freed there too.
     ReadWorkspace read = co_await QtConcurrent::run(readWorkspace, std::move(response));
     if (read.failure)
         std::rethrow_exception(read.failure);
-    co_return std::move(*read.workspace);
+    co_return WorkspaceFetch{std::move(*read.workspace), std::move(answeredTag)};
 }
 
 QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
+{
+    const SavedWorkspace saved = co_await saveWorkspaceTagged(std::move(snapshot), version);
+    co_return saved.version;
+}
+
+QCoro::Task<CrmApi::SavedWorkspace> CrmApi::saveWorkspaceTagged(json::Object snapshot, qint64 version)
 {
     const json::Object body{{u"snapshot", snapshot}, {u"version", version}};
     // A workspace of many thousand orders takes long to write: written on the thread pool, so
@@ -293,13 +312,14 @@ QCoro::Task<qint64> CrmApi::saveWorkspace(json::Object snapshot, qint64 version)
     const json::Value saved = decoded.toObject()[u"version"];
     if (!decoded.isObject() || !saved.isNumber())
         throw ApiException::malformedResponse();
+    const QByteArray etag = response.header("etag");
     if (saved.isInt())
-        co_return saved.toInt();
+        co_return SavedWorkspace{saved.toInt(), etag};
     // A fractional version loses its fraction; one no integer can hold is not a version.
     const double truncated = std::trunc(saved.toDouble());
     if (!(truncated >= -0x1p63 && truncated < 0x1p63))
         throw ApiException::malformedResponse();
-    co_return static_cast<qint64>(truncated);
+    co_return SavedWorkspace{static_cast<qint64>(truncated), etag};
 }
 
 QCoro::Task<json::Object> CrmApi::loadTeam()

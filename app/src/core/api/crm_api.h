@@ -47,8 +47,22 @@ public:
     QCoro::Task<> requestPasswordReset(QString email);
 
     QCoro::Task<Workspace> loadWorkspace();
+    // A workspace answer and the tag the server gave its version (its "ETag"; empty when it
+    // sends none). The workspace is absent when `etag` was given and the server answered that
+    // nothing changed since (304), which costs no reading at all.
+    struct WorkspaceFetch {
+        std::optional<Workspace> workspace;
+        QByteArray etag;
+    };
+    QCoro::Task<WorkspaceFetch> fetchWorkspace(QByteArray etag);
     // Returns the version the server gave the saved snapshot.
     QCoro::Task<qint64> saveWorkspace(json::Object snapshot, qint64 version);
+    // The same, with the tag of the saved version, so the page need not fetch its own save back.
+    struct SavedWorkspace {
+        qint64 version = 0;
+        QByteArray etag;
+    };
+    QCoro::Task<SavedWorkspace> saveWorkspaceTagged(json::Object snapshot, qint64 version);
 
     QCoro::Task<json::Object> loadTeam();
     QCoro::Task<> inviteTeamMember(QString email, QString role);

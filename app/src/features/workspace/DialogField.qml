@@ -3,12 +3,18 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Velmora
 
-// The labelled text field of the workspace dialogs. It checks itself only when its dialog's
-// confirm button asks (validate()), never while the user types; the rule is DialogFieldRules.
+// The labelled text field of the workspace dialogs. Bound to a dialog state (`form` and `key`), it
+// starts with the state's value, hands every edit to it and shows the state's message for it; the
+// state checks it when the dialog is confirmed, never while the user types. Without a state it
+// checks itself with DialogFieldRules when validate() is called.
 FocusScope {
     id: field
 
-    // Held here, not in either editor: a one-line editor would change a text with line breaks.
+    property FormState form: null
+    property string key
+    // Held here, not in either editor: a one-line editor would change a text with line breaks, and
+    // a multi-line one rewrites no-break spaces and line separators. The text given stays exactly
+    // as it is until the user edits it.
     property string text
     property string label
     property string hint
@@ -21,7 +27,7 @@ FocusScope {
     property bool validateAmount: false
     // An empty amount passes and counts as 0.
     property bool amountMayBeEmpty: false
-    property string errorText
+    property string errorText: form !== null && key !== "" ? (form.errors[key] || "") : ""
     // A password: shown as dots, never offered to the input method's memory.
     property bool concealed: false
 
@@ -29,6 +35,28 @@ FocusScope {
 
     // Enter in a one-line field.
     signal submitted
+
+    // The state's value, read again when the state sets its values anew.
+    function _load() {
+        if (form !== null && key !== "")
+            text = form.text(key);
+    }
+    onFormChanged: _load()
+    onKeyChanged: _load()
+    Component.onCompleted: _load()
+    onTextChanged: if (form !== null && key !== "" && form.text(key) !== text)
+        form.setValue(key, text)
+
+    Connections {
+        target: field.form
+        function onValuesReset() {
+            field._load();
+        }
+        function onValueReset(changed) {
+            if (changed === field.key)
+                field._load();
+        }
+    }
 
     function validate() {
         errorText = DialogFieldRules.validate(text, minimumLength, validateAmount, amountMayBeEmpty);
@@ -95,9 +123,35 @@ FocusScope {
                 height: Math.max(implicitHeight, flick.height)
                 focus: field.maxLines > 1
                 enabled: field.enabled
-                text: field.maxLines > 1 ? field.text : ""
-                onTextChanged: if (field.maxLines > 1 && field.text !== text)
-                    field.text = text
+                // What the editor made of the field's text when it was last given it: its own form
+                // of line breaks and spaces. Only a text that differs from it is the user's edit,
+                // so an untouched text goes back exactly as it came.
+                property string shown
+                property bool taking: false
+                property bool editing: false
+                function take() {
+                    taking = true;
+                    text = field.text;
+                    shown = text;
+                    taking = false;
+                }
+                Component.onCompleted: if (field.maxLines > 1)
+                    take()
+                onTextChanged: {
+                    if (taking || field.maxLines <= 1 || text === shown)
+                        return;
+                    shown = text;
+                    editing = true;
+                    field.text = text;
+                    editing = false;
+                }
+                Connections {
+                    target: field
+                    function onTextChanged() {
+                        if (field.maxLines > 1 && !multi.editing)
+                            multi.take();
+                    }
+                }
                 leftPadding: CrmTheme.fieldPaddingHorizontal - 2
                 rightPadding: CrmTheme.fieldPaddingHorizontal - 2
                 topPadding: CrmTheme.fieldPaddingVertical + 2

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// Opens the dialog of each request of the dialog host and answers the host when it closes.
+// Opens the dialog of each request of the dialog host and hands the host each answer.
 //
-// A dialog component is a Dialog with `property var inputs` (a JSON object held in a variant: read
-// it through its C++ state) and `signal finished(var result)` carrying the record (a JSON value
-// from its state). Closing it any other way (Escape, "Отмена", a tap outside) answers nothing.
-// Each section adds its kinds to `components`. When a dialog closes, the focus returns to the
-// item that had it before.
+// A dialog component is a FormDialog with `property var inputs` (a JSON object held in a variant:
+// read it through its C++ state) and `signal finished(var result)` carrying the answer (a JSON
+// value from its state). An answer leaves the dialog open and busy until the host settles it:
+// closed once saved, or editable again with the reason. Closing it any other way (Escape,
+// "Отмена", a tap outside) tells the host it was closed. Each section adds its kinds to
+// `components`. When a dialog closes, the focus returns to the item that had it before.
 Item {
     id: router
 
@@ -36,6 +37,8 @@ Item {
     // The dialog on screen; for tests.
     property Dialog current: null
     property bool gone: false
+    // The open dialogs by request.
+    property var _open: ({})
 
     Component.onDestruction: gone = true
 
@@ -58,37 +61,57 @@ Item {
         }
         // The keyboard goes back where it was, for example to the order row that opened an editor.
         const focusBefore = router.Window.activeFocusItem;
-        let answered = false;
+        const entry = {
+            dialog: dialog,
+            closedByHost: false
+        };
         dialog.finished.connect(result => {
-            if (answered)
+            if (entry.closedByHost || dialog.busy)
                 return;
-            answered = true;
+            dialog.failure = "";
+            dialog.busy = true;
             router.host.finish(requestId, result);
-            dialog.close();
         });
         dialog.closed.connect(() => {
+            delete router._open[requestId];
             // A dialog closed because the screen is going away answers nothing: the host, gone
             // already, has ended its waiters itself.
             if (!router || router.gone)
                 return;
-            if (!answered) {
-                answered = true;
+            if (!entry.closedByHost)
                 router.host.dismiss(requestId);
-            }
             if (router.current === dialog)
                 router.current = null;
             dialog.destroy();
             if (focusBefore && focusBefore.visible)
                 focusBefore.forceActiveFocus(Qt.OtherFocusReason);
         });
+        router._open[requestId] = entry;
         router.current = dialog;
         dialog.open();
+    }
+
+    function settle(requestId, close, message) {
+        const entry = router._open[requestId];
+        if (!entry)
+            return;
+        const dialog = entry.dialog;
+        dialog.busy = false;
+        if (close) {
+            entry.closedByHost = true;
+            dialog.close();
+        } else {
+            dialog.failure = message;
+        }
     }
 
     Connections {
         target: router.host
         function onOpenRequested(requestId, kind, inputs) {
             router.open(requestId, kind, inputs);
+        }
+        function onSettled(requestId, close, message) {
+            router.settle(requestId, close, message);
         }
     }
 

@@ -4,13 +4,27 @@ import QtQuick.Layouts
 import Velmora
 
 // The frame of the workspace dialogs: a title, a form that scrolls when the window is short, and
-// the actions. Enter in a one-line field or the confirm button emits `confirmed`; Escape, a tap
-// outside and the cancel button close it without a result. The first field takes the focus.
+// the actions. Enter in a one-line field or the confirm button emits `confirmed`; a dialog with a
+// `form` state then checks it and answers with its result by itself. The first field takes the
+// focus.
+//
+// After an answer the dialog stays open and busy until the router settles it: closed when the
+// answer was saved, or editable again with the reason shown above the buttons. Escape, a tap
+// outside and the cancel button close an unchanged dialog at once; a changed one asks first, and
+// a busy one waits for its save.
 Dialog {
     id: dialog
 
     // The request's inputs, for the dialog's C++ state.
     property var inputs
+    // The dialog's state, when it derives from FormState: its fields, checks and answer.
+    property FormState form: null
+    // An answer is being saved: the fields and buttons wait.
+    property bool busy: false
+    // Why the last answer was not saved; shown until the next answer.
+    property string failure
+    // Something was entered that closing would throw away.
+    readonly property bool dirty: form !== null && form.changed
     property real formWidth: 620
     property string confirmText
     property string confirmIcon: "save"
@@ -18,31 +32,72 @@ Dialog {
     property string cancelText: "Отмена"
     // Off for a dialog whose fields give Enter a meaning of their own.
     property bool confirmOnEnter: true
-    default property alias fields: form.data
+    default property alias fields: form_.data
 
     // The dialog's record, handed to the router.
     signal finished(var result)
     signal confirmed
 
+    // Checks the form and answers with its result; the first failing field takes the focus.
+    function submit() {
+        if (dialog.busy || form === null)
+            return;
+        const failed = form.validate();
+        if (failed !== "") {
+            focusField(failed);
+            return;
+        }
+        const result = form.answer();
+        if (result !== undefined)
+            finished(result);
+    }
+
+    // Scrolls the field of `key` into view and puts the cursor in it.
+    function focusField(key) {
+        for (const child of _fieldsOf(form === null ? null : dialog.contentItem)) {
+            if (child.key === key) {
+                _reveal(child);
+                return;
+            }
+        }
+    }
+
+    // Asks before throwing typed input away; closes at once when there is none.
+    function requestClose() {
+        if (dialog.busy)
+            return;
+        if (dialog.dirty) {
+            discardQuestion.focusBefore = scroller.Window.activeFocusItem;
+            discardQuestion.open();
+        }
+        else
+            dialog.close();
+    }
+
+    function _reveal(field) {
+        const y = field.mapToItem(form_, 0, 0).y + form_.y;
+        if (y < scroller.contentY || y + field.height > scroller.contentY + scroller.height)
+            scroller.contentY = Math.max(0, Math.min(y - 12, scroller.contentHeight - scroller.height));
+        field.input.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     // Checks every field, so that each shows its own message; true when all pass.
     // The first failing field takes the focus and scrolls into view.
     function validateFields() {
         let firstInvalid = null;
-        for (const child of _fieldsOf(form)) {
+        for (const child of _fieldsOf(form_)) {
             if (!child.validate() && !firstInvalid)
                 firstInvalid = child;
         }
-        if (firstInvalid) {
-            const y = firstInvalid.mapToItem(form, 0, 0).y + form.y;
-            if (y < scroller.contentY || y + firstInvalid.height > scroller.contentY + scroller.height)
-                scroller.contentY = Math.max(0, Math.min(y - 12, scroller.contentHeight - scroller.height));
-            firstInvalid.input.forceActiveFocus(Qt.OtherFocusReason);
-        }
+        if (firstInvalid)
+            _reveal(firstInvalid);
         return firstInvalid === null;
     }
 
     function _fieldsOf(item) {
         let found = [];
+        if (!item)
+            return found;
         for (let i = 0; i < item.children.length; ++i) {
             const child = item.children[i];
             if (child instanceof DialogField)
@@ -55,11 +110,11 @@ Dialog {
 
     function _focusFirst() {
         // A user who already clicked into a field while the dialog was opening keeps that field.
-        for (let item = form.Window.activeFocusItem; item; item = item.parent) {
-            if (item === form)
+        for (let item = form_.Window.activeFocusItem; item; item = item.parent) {
+            if (item === form_)
                 return;
         }
-        const next = form.nextItemInFocusChain(true);
+        const next = form_.nextItemInFocusChain(true);
         if (next && dialog.contentItem.contains(dialog.contentItem.mapFromItem(next, 0, 0)))
             next.forceActiveFocus(Qt.TabFocusReason);
     }
@@ -69,7 +124,8 @@ Dialog {
     modal: true
     Overlay.modal: CrmScrim {}
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Escape is handled below, so that a changed dialog can ask first.
+    closePolicy: dialog.busy || dialog.dirty ? Popup.NoAutoClose : Popup.CloseOnPressOutside
     width: Math.min(formWidth + leftPadding + rightPadding, (parent ? parent.width : formWidth) - 32)
     height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight) - 32)
     padding: 24
@@ -77,6 +133,19 @@ Dialog {
     font.family: CrmTheme.fontFamily
 
     onOpened: _focusFirst()
+    onConfirmed: submit()
+    // The fields wait while an answer is saved; a refused answer gives the cursor back where it was.
+    property Item _focusBeforeBusy: null
+    onBusyChanged: {
+        if (busy) {
+            _focusBeforeBusy = scroller.Window.activeFocusItem;
+        } else if (opened) {
+            if (_focusBeforeBusy && _focusBeforeBusy.visible && _focusBeforeBusy.enabled)
+                _focusBeforeBusy.forceActiveFocus(Qt.OtherFocusReason);
+            else
+                _focusFirst();
+        }
+    }
 
     background: Rectangle {
         color: CrmTheme.surface
@@ -110,59 +179,169 @@ Dialog {
 
     contentItem: Flickable {
         id: scroller
+        // Escape: an unchanged dialog closes, a changed one asks, a busy one waits. A drop-down
+        // open in the form takes its Escape first.
+        Keys.onEscapePressed: dialog.requestClose()
         implicitWidth: dialog.formWidth
-        implicitHeight: form.implicitHeight + 16
+        implicitHeight: form_.implicitHeight + 16
         contentWidth: width
-        contentHeight: form.implicitHeight + 16
+        contentHeight: form_.implicitHeight + 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
-            id: form
+            id: form_
             y: 10
             width: scroller.width
             spacing: 16
+            enabled: !dialog.busy
         }
     }
 
     footer: Item {
-        implicitHeight: actions.implicitHeight + 36
+        Keys.onEscapePressed: dialog.requestClose()
+        implicitHeight: (failureStrip.visible ? failureStrip.implicitHeight + 12 : 0) + actions.implicitHeight + 36
+
+        StateStrip {
+            id: failureStrip
+            objectName: "dialogFailure"
+            visible: dialog.failure !== ""
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: dialog.leftPadding
+            anchors.rightMargin: dialog.rightPadding
+            y: 6
+            color: CrmTheme.errorContainer
+            icon: "error_outline"
+            iconColor: CrmTheme.error
+            text: dialog.failure
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: dialog.failure
+        }
+
         RowLayout {
             id: actions
             anchors.right: parent.right
             anchors.rightMargin: dialog.rightPadding
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.verticalCenterOffset: -4
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 22
             spacing: 8
 
             CrmTextButton {
                 objectName: "cancelButton"
                 text: dialog.cancelText
                 font.pixelSize: CrmTheme.textBodyLarge
-                onClicked: dialog.close()
+                // A running save goes on whatever the user presses: it can only end by itself.
+                enabled: !dialog.busy
+                onClicked: dialog.requestClose()
             }
             CrmButton {
                 objectName: "confirmButton"
                 visible: dialog.showConfirm
                 text: dialog.confirmText
                 iconName: dialog.confirmIcon
+                busy: dialog.busy
+                busyShowsText: true
+                enabled: !dialog.busy
                 onClicked: dialog.confirmed()
             }
+        }
+    }
+
+
+    // The one question before typed input is thrown away.
+    Dialog {
+        id: discardQuestion
+        objectName: "discardQuestion"
+        property Item focusBefore: null
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        Overlay.modal: CrmScrim {}
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        padding: 24
+        topPadding: 20
+        font.family: CrmTheme.fontFamily
+        title: "Отменить изменения?"
+
+        background: Rectangle {
+            color: CrmTheme.surface
+            radius: 16
+            border.width: 1
+            border.color: CrmTheme.outline
+        }
+
+        header: Label {
+            text: discardQuestion.title
+            leftPadding: 24
+            rightPadding: 24
+            topPadding: 22
+            font.pixelSize: 18
+            font.bold: true
+            color: CrmTheme.onSurface
+            Accessible.role: Accessible.Heading
+        }
+
+        contentItem: Label {
+            text: "Введённые данные не сохранены и пропадут."
+            wrapMode: Text.Wrap
+            color: CrmTheme.onSurfaceVariant
+            font.pixelSize: CrmTheme.textBody
+        }
+
+        footer: Item {
+            implicitHeight: questionActions.implicitHeight + 36
+            implicitWidth: questionActions.implicitWidth + 48
+            RowLayout {
+                id: questionActions
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                CrmTextButton {
+                    id: keepEditing
+                    objectName: "keepEditingButton"
+                    text: "Продолжить редактирование"
+                    font.pixelSize: CrmTheme.textBodyLarge
+                    onClicked: discardQuestion.close()
+                }
+                CrmButton {
+                    objectName: "discardButton"
+                    text: "Отменить"
+                    onClicked: {
+                        discardQuestion.close();
+                        dialog.close();
+                    }
+                }
+            }
+        }
+
+        // Enter keeps editing, the safe answer; the question gives the focus back to the form.
+        onOpened: keepEditing.forceActiveFocus(Qt.TabFocusReason)
+        onClosed: {
+            if (!dialog.opened)
+                return;
+            if (focusBefore && focusBefore.visible)
+                focusBefore.forceActiveFocus(Qt.OtherFocusReason);
+            else
+                dialog._focusFirst();
         }
     }
 
     // Ctrl+Enter confirms from anywhere, multi-line fields included.
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
-        enabled: dialog.opened && dialog.showConfirm
+        enabled: dialog.opened && dialog.showConfirm && !dialog.busy && !discardQuestion.visible
         onActivated: dialog.confirmed()
     }
 
     // Enter in a one-line field confirms; multi-line fields keep Enter for new lines.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: dialog.opened && dialog.showConfirm && dialog.confirmOnEnter && !(scroller.Window.activeFocusItem instanceof TextEdit)
+        enabled: dialog.opened && dialog.showConfirm && dialog.confirmOnEnter && !dialog.busy && !discardQuestion.visible && !(scroller.Window.activeFocusItem instanceof TextEdit)
         onActivated: dialog.confirmed()
     }
 }

@@ -5,8 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QLoggingCategory>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -42,69 +43,171 @@ std::optional<json::Value> DialogHost::unwrap(const QVariant &value)
     }
 }
 
-class QmlDialogHost::Awaiter {
+DialogSession::DialogSession(DialogHost *host, int requestId)
+    : m_host(host)
+    , m_requestId(requestId)
+{}
+
+DialogSession::DialogSession(DialogSession &&other) noexcept
+    : m_host(std::exchange(other.m_host, nullptr))
+    , m_requestId(std::exchange(other.m_requestId, 0))
+{}
+
+DialogSession &DialogSession::operator=(DialogSession &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_host = std::exchange(other.m_host, nullptr);
+        m_requestId = std::exchange(other.m_requestId, 0);
+    }
+    return *this;
+}
+
+DialogSession::~DialogSession()
+{
+    close();
+}
+
+bool DialogSession::isOpen() const
+{
+    return m_host && m_host->m_requests.contains(m_requestId);
+}
+
+void DialogSession::refuse(const QString &message)
+{
+    if (isOpen())
+        m_host->settle(m_requestId, false, message);
+}
+
+void DialogSession::close()
+{
+    if (isOpen())
+        m_host->settle(m_requestId, true, QString());
+}
+
+class DialogHost::Awaiter {
 public:
-    Awaiter(QmlDialogHost *host, int requestId, DialogKind::Kind kind, json::Object inputs)
-        : m_host(host)
+    Awaiter(QPointer<DialogHost> host, int requestId)
+        : m_host(std::move(host))
         , m_requestId(requestId)
-        , m_kind(kind)
-        , m_inputs(std::move(inputs))
     {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter)
     {
-        m_host->m_pending.insert(m_requestId, Pending{waiter, &m_result});
-        emit m_host->openRequested(m_requestId, m_kind, DialogHost::wrap(json::Value(m_inputs)));
+        Request *request = find();
+        // Already closed, or an answer already waiting: handed over from the event loop all the
+        // same, like every other.
+        if (!request || request->closed) {
+            resumeLater(waiter);
+            return;
+        }
+        if (!request->answers.empty()) {
+            m_result = std::move(request->answers.front());
+            request->answers.pop_front();
+            resumeLater(waiter);
+            return;
+        }
+        request->waiter = waiter;
+        request->slot = &m_result;
     }
     std::optional<json::Value> await_resume() { return std::move(m_result); }
 
 private:
-    QmlDialogHost *m_host;
+    Request *find()
+    {
+        if (!m_host)
+            return nullptr;
+        const auto found = m_host->m_requests.find(m_requestId);
+        return found == m_host->m_requests.end() ? nullptr : &found.value();
+    }
+
+    QPointer<DialogHost> m_host;
     int m_requestId;
-    DialogKind::Kind m_kind;
-    json::Object m_inputs;
     std::optional<json::Value> m_result;
 };
 
-QmlDialogHost::~QmlDialogHost()
+QCoro::Task<std::optional<json::Value>> DialogSession::answer()
 {
-    // Waiting handlers end as if their dialogs were dismissed; each then finds its screen gone.
-    const auto pending = std::exchange(m_pending, {});
-    for (const Pending &entry : pending)
-        resumeLater(entry.waiter);
+    std::optional<json::Value> result = co_await DialogHost::Awaiter(m_host, m_requestId);
+    co_return result;
 }
 
-QCoro::Task<std::optional<json::Value>> QmlDialogHost::open(DialogKind::Kind kind, json::Object inputs)
+DialogHost::~DialogHost()
+{
+    // Waiting handlers end as if their dialogs were closed; each then finds its screen gone.
+    const auto requests = std::exchange(m_requests, {});
+    for (const Request &request : requests) {
+        if (request.waiter)
+            resumeLater(request.waiter);
+    }
+}
+
+DialogSession DialogHost::open(DialogKind::Kind kind, json::Object inputs)
 {
     const int requestId = ++m_nextRequest;
-    co_return co_await Awaiter(this, requestId, kind, std::move(inputs));
+    m_requests.insert(requestId, Request());
+    emit openRequested(requestId, kind, wrap(json::Value(std::move(inputs))));
+    return DialogSession(this, requestId);
 }
 
-bool QmlDialogHost::finish(int requestId, const QVariant &result)
+QCoro::Task<std::optional<json::Value>> DialogHost::askOnce(DialogKind::Kind kind, json::Object inputs)
 {
+    DialogSession dialog = open(kind, std::move(inputs));
+    std::optional<json::Value> answer = co_await dialog.answer();
+    dialog.close();
+    co_return answer;
+}
+
+void DialogHost::deliver(Request &request, std::optional<json::Value> value)
+{
+    if (request.waiter) {
+        *request.slot = std::move(value);
+        const std::coroutine_handle<> waiter = std::exchange(request.waiter, nullptr);
+        request.slot = nullptr;
+        resumeLater(waiter);
+    } else if (value) {
+        request.answers.push_back(std::move(*value));
+    }
+}
+
+bool DialogHost::finish(int requestId, const QVariant &result)
+{
+    const auto found = m_requests.find(requestId);
+    if (found == m_requests.end() || found->closed)
+        return false;
     std::optional<json::Value> value = unwrap(result);
     if (!value) {
-        qWarning("QmlDialogHost: dialog %d returned a value without a JSON form (%s); treated as dismissed",
-                 requestId, result.typeName());
-        complete(requestId, std::nullopt);
+        qWarning("DialogHost: dialog %d returned a value without a JSON form (%s); refused", requestId,
+                 result.typeName());
+        emit settled(requestId, false, QString());
         return false;
     }
-    complete(requestId, std::move(value));
+    deliver(found.value(), std::move(value));
     return true;
 }
 
-void QmlDialogHost::dismiss(int requestId)
+void DialogHost::dismiss(int requestId)
 {
-    complete(requestId, std::nullopt);
+    const auto found = m_requests.find(requestId);
+    if (found == m_requests.end())
+        return;
+    // Answers confirmed before the close and not yet taken are dropped with it.
+    found->answers.clear();
+    found->closed = true;
+    if (found->waiter)
+        deliver(found.value(), std::nullopt);
+    m_requests.erase(found);
 }
 
-void QmlDialogHost::complete(int requestId, std::optional<json::Value> result)
+void DialogHost::settle(int requestId, bool close, const QString &message)
 {
-    const auto found = m_pending.constFind(requestId);
-    if (found == m_pending.constEnd())
-        return;
-    const Pending pending = found.value();
-    m_pending.erase(found);
-    *pending.result = std::move(result);
-    resumeLater(pending.waiter);
+    if (close) {
+        const auto found = m_requests.find(requestId);
+        if (found != m_requests.end()) {
+            if (found->waiter)
+                deliver(found.value(), std::nullopt);
+            m_requests.erase(found);
+        }
+    }
+    emit settled(requestId, close, message);
 }

@@ -2,6 +2,8 @@
 # frames shared by the sections. Each section lists its own files under its folder.
 list(APPEND APP_SOURCES
     src/features/workspace/dialog_host.h src/features/workspace/dialog_host.cpp
+    src/features/workspace/form_state.h src/features/workspace/form_state.cpp
+    src/features/workspace/workspace_change.h src/features/workspace/workspace_change.cpp
     src/features/workspace/dialog_field_rules.h src/features/workspace/dialog_field_rules.cpp
     src/features/workspace/notice_queue.h src/features/workspace/notice_queue.cpp
     src/features/workspace/orders_page_state.h src/features/workspace/orders_page_state.cpp

@@ -4,6 +4,7 @@
 #include "core/tasks/detached.h"
 #include "features/workspace/orders/orders_display.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -58,6 +59,24 @@ OrdersPageState::OrdersPageState(QObject *parent)
         m_orders.setNow(now);
     });
     m_clock.start();
+    // A colleague's save shows up by itself; an unchanged workspace costs one small answer.
+    m_refreshTimer.setInterval(refreshInterval);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &OrdersPageState::refreshSoon);
+    m_refreshTimer.start();
+}
+
+OrdersPageState::~OrdersPageState()
+{
+    // Saves still waiting for their turn end; each finds the page gone.
+    for (const std::coroutine_handle<> waiter : std::exchange(m_saveQueue, {}))
+        QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
+}
+
+void OrdersPageState::setRefreshIntervals(std::chrono::milliseconds every,
+                                          std::chrono::milliseconds fullReloadEvery)
+{
+    m_refreshTimer.setInterval(every);
+    m_fullReloadInterval = fullReloadEvery;
 }
 
 void OrdersPageState::setApi(CrmApi *api)
@@ -282,10 +301,14 @@ QCoro::Task<> OrdersPageState::load()
     });
     setError(std::nullopt);
     const quint64 savesBefore = m_savesConfirmed;
+    if (!m_sinceFullLoad.isValid())
+        m_sinceFullLoad.start();
     try {
-        Workspace workspace = co_await api->loadWorkspace();
+        CrmApi::WorkspaceFetch fetched = co_await api->fetchWorkspace(QByteArray());
         if (!self || !api)
             co_return;
+        m_sinceFullLoad.restart();
+        Workspace workspace = std::move(*fetched.workspace);
         // Sorted, indexed and counted on the thread pool while the side lists load.
         QFuture<orders::DashboardWorkspace> prepared =
             QtConcurrent::run(orders::prepareDashboard, std::move(workspace));
@@ -320,8 +343,10 @@ QCoro::Task<> OrdersPageState::load()
         // screen and make the next save conflict.
         if (m_savesConfirmed != savesBefore)
             co_return;
-        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, savesBefore) && self)
+        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, savesBefore) && self) {
             ++m_loadsShown;
+            m_etag = fetched.etag;
+        }
     } catch (const ApiException &error) {
         if (!self)
             co_return;
@@ -364,10 +389,15 @@ SnapshotCheck checkSnapshot(json::Object snapshot, qint64 version, bool readOnly
 
 QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object snapshot, QString successMessage)
 {
-    if (!m_workspace || m_workspace->readOnly() || m_saving || !m_api)
+    if (!m_workspace || m_workspace->readOnly() || m_saving || m_turnTaken || !m_api)
         co_return false;
     QPointer<OrdersPageState> self = this;
     QPointer<CrmApi> api = m_api;
+    m_turnTaken = true;
+    const auto turn = qScopeGuard([self] {
+        if (self)
+            self->passTurn();
+    });
     const qint64 version = base.version();
     const bool readOnly = m_workspace->readOnly();
     // Saving from here on: the check runs on the thread pool, and no second save may start
@@ -383,14 +413,15 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
     }
     bool adopted = false;
     try {
-        const qint64 newVersion = co_await api->saveWorkspace(snapshot, version);
+        const CrmApi::SavedWorkspace saved = co_await api->saveWorkspaceTagged(snapshot, version);
         // The server answers only the version: the screen keeps the snapshot it sent.
         if (!self)
             co_return false;
         // Confirmed: a load that began before now may hold what this save replaced.
         ++m_savesConfirmed;
+        m_etag = saved.etag;
         orders::DashboardWorkspace dashboard = std::move(*check.dashboard);
-        dashboard.workspace = dashboard.workspace.withVersion(newVersion);
+        dashboard.workspace = dashboard.workspace.withVersion(saved.version);
         // A load begun after the confirmation that is shown first is newer still, and stays.
         co_await present(std::move(dashboard), &OrdersPageState::m_loadsShown, m_loadsShown);
         if (!self)
@@ -407,6 +438,235 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
     if (self)
         setSaving(false);
     co_return adopted &&self;
+}
+
+namespace {
+
+// A change applied to one workspace and made ready to send and to show.
+struct PreparedChange {
+    std::optional<orders::DashboardWorkspace> dashboard;
+    json::Object snapshot;
+    QString notice;
+    QList<change::Written> written;
+    // Why not: a refusal, a conflict sentence or the reader's complaint.
+    QString message;
+    bool conflict = false;
+    json::Value current;
+};
+
+// Runs on the thread pool.
+PreparedChange prepareChange(const change::WorkspaceChange &change, const Workspace &current,
+                             const QHash<QString, json::Value> &ownWrites)
+{
+    PreparedChange prepared;
+    if (change.guard) {
+        const change::Guard &guard = *change.guard;
+        const json::Value now = change::findRecord(current.snapshot(), guard.ref);
+        if (!(now == guard.seen)) {
+            // Changed since the dialog showed it; by this page's own save it is no conflict.
+            const auto own = ownWrites.constFind(guard.ref.tag());
+            if (own == ownWrites.cend() || !(*own == now)) {
+                prepared.conflict = true;
+                prepared.current = now;
+                prepared.message = guard.conflictText ? guard.conflictText(guard.seen, now) : QString();
+                return prepared;
+            }
+        }
+    }
+    change::Applied applied = change.apply(current);
+    if (!applied.snapshot) {
+        prepared.message = applied.refusal;
+        return prepared;
+    }
+    SnapshotCheck check = checkSnapshot(*applied.snapshot, current.version(), current.readOnly());
+    if (!check.dashboard) {
+        prepared.message = check.error;
+        return prepared;
+    }
+    if (change.guard)
+        applied.written.append({change.guard->ref, change::findRecord(*applied.snapshot, change.guard->ref)});
+    prepared.dashboard = std::move(check.dashboard);
+    prepared.snapshot = std::move(*applied.snapshot);
+    prepared.notice = std::move(applied.notice);
+    prepared.written = std::move(applied.written);
+    return prepared;
+}
+
+// How often a save refused because a colleague saved first is applied again to the newer
+// workspace before the user hears about it.
+constexpr int saveAttempts = 4;
+
+} // namespace
+
+class OrdersPageState::SaveTurn {
+public:
+    explicit SaveTurn(OrdersPageState *page)
+        : m_page(page)
+    {}
+    bool await_ready() const
+    {
+        if (m_page->m_turnTaken)
+            return false;
+        m_page->m_turnTaken = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiter) { m_page->m_saveQueue.push_back(waiter); }
+    void await_resume() const {}
+
+private:
+    OrdersPageState *m_page;
+};
+
+QCoro::Task<bool> OrdersPageState::waitForTurn()
+{
+    QPointer<OrdersPageState> self = this;
+    co_await SaveTurn(this);
+    co_return bool(self);
+}
+
+void OrdersPageState::passTurn()
+{
+    if (m_saveQueue.empty()) {
+        m_turnTaken = false;
+        return;
+    }
+    // The turn goes to the next save directly, so nothing can slip in between.
+    const std::coroutine_handle<> next = m_saveQueue.front();
+    m_saveQueue.pop_front();
+    QTimer::singleShot(0, this, [next] { next.resume(); });
+}
+
+QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceChange change)
+{
+    using change::SaveResult;
+    using Status = SaveResult::Status;
+    QPointer<OrdersPageState> self = this;
+    if (!co_await waitForTurn())
+        co_return SaveResult{};
+    setSaving(true);
+    const auto turn = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->setSaving(false);
+        self->passTurn();
+    });
+    for (int attempt = 1;; ++attempt) {
+        QPointer<CrmApi> api = m_api;
+        if (!m_workspace || m_workspace->readOnly() || !api)
+            co_return SaveResult{Status::Failed, QString(), {}};
+        const Workspace current = *m_workspace;
+        PreparedChange prepared = co_await QtConcurrent::run(prepareChange, change, current, m_ownWrites);
+        if (!self)
+            co_return SaveResult{};
+        if (prepared.conflict)
+            co_return SaveResult{Status::Conflict, prepared.message, prepared.current};
+        if (!prepared.dashboard)
+            co_return SaveResult{Status::Refused, prepared.message, {}};
+        QString failure;
+        bool newerOnServer = false;
+        try {
+            const CrmApi::SavedWorkspace saved =
+                co_await api->saveWorkspaceTagged(prepared.snapshot, current.version());
+            if (!self)
+                co_return SaveResult{};
+            // Confirmed: a load that began before now may hold what this save replaced.
+            ++m_savesConfirmed;
+            m_etag = saved.etag;
+            for (const change::Written &written : std::as_const(prepared.written))
+                m_ownWrites.insert(written.ref.tag(), written.value);
+            orders::DashboardWorkspace dashboard = std::move(*prepared.dashboard);
+            dashboard.workspace = dashboard.workspace.withVersion(saved.version);
+            // A load begun after the confirmation that is shown first is newer still, and stays.
+            co_await present(std::move(dashboard), &OrdersPageState::m_loadsShown, m_loadsShown);
+            if (!self)
+                co_return SaveResult{};
+            showActionMessage(prepared.notice);
+            co_return SaveResult{Status::Saved, QString(), {}};
+        } catch (const ApiException &error) {
+            failure = error.message();
+            newerOnServer = error.statusCode() == 409 && attempt < saveAttempts;
+        } catch (const std::exception &error) {
+            failure = textOf(error);
+        }
+        if (!self)
+            co_return SaveResult{};
+        if (!newerOnServer)
+            co_return SaveResult{Status::Failed, failure, {}};
+        // A colleague saved first: the same change goes again onto the workspace as it is now.
+        if (!co_await catchUp() || !self)
+            co_return self ? SaveResult{Status::Failed, failure, {}} : SaveResult{};
+    }
+}
+
+QCoro::Task<bool> OrdersPageState::catchUp()
+{
+    QPointer<OrdersPageState> self = this;
+    QPointer<CrmApi> api = m_api;
+    if (!api)
+        co_return false;
+    try {
+        CrmApi::WorkspaceFetch fetched = co_await api->fetchWorkspace(QByteArray());
+        if (!self)
+            co_return false;
+        orders::DashboardWorkspace dashboard =
+            co_await QtConcurrent::run(orders::prepareDashboard, std::move(*fetched.workspace));
+        if (!self)
+            co_return false;
+        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, m_savesConfirmed) && self) {
+            ++m_loadsShown;
+            m_etag = fetched.etag;
+            m_sinceFullLoad.restart();
+        }
+        co_return bool(self);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> OrdersPageState::refresh()
+{
+    if (m_refreshing || m_saving || m_turnTaken || m_loadsRunning > 0 || !m_workspace || !m_api)
+        co_return;
+    const bool tagged = !m_etag.isEmpty();
+    // Without a tag every look is a full load: a large workspace is not fetched that often.
+    if (!tagged && m_sinceFullLoad.isValid() && m_sinceFullLoad.elapsed() < m_fullReloadInterval.count())
+        co_return;
+    QPointer<OrdersPageState> self = this;
+    QPointer<CrmApi> api = m_api;
+    m_refreshing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_refreshing = false;
+    });
+    if (!tagged)
+        m_sinceFullLoad.restart();
+    const quint64 savesBefore = m_savesConfirmed;
+    bool signedOutNow = false;
+    try {
+        CrmApi::WorkspaceFetch fetched = co_await api->fetchWorkspace(m_etag);
+        if (!self || !fetched.workspace)
+            co_return;
+        orders::DashboardWorkspace dashboard =
+            co_await QtConcurrent::run(orders::prepareDashboard, std::move(*fetched.workspace));
+        // A save confirmed meanwhile is newer than what this answer may hold.
+        if (!self || m_savesConfirmed != savesBefore)
+            co_return;
+        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, savesBefore) && self) {
+            ++m_loadsShown;
+            m_etag = fetched.etag;
+        }
+    } catch (const ApiException &error) {
+        signedOutNow = error.statusCode() == 401;
+    } catch (const std::exception &) {
+        // A look in the background says nothing when it fails; the next one tries again.
+    }
+    if (self && signedOutNow)
+        emit signedOut(QString());
+}
+
+void OrdersPageState::refreshSoon()
+{
+    runDetached(refresh(), "refresh");
 }
 
 QCoro::Task<> OrdersPageState::signOut()

@@ -9,8 +9,11 @@
 #include "json.h"
 #include "notice_queue.h"
 #include "ui/editable_text.h"
+#include "workspace_change.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +21,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+#include <coroutine>
+#include <deque>
 #include <optional>
 
 // Everything the workspace screen knows: the workspace, the booking requests and the team loaded
@@ -64,6 +70,7 @@ public:
     static inline const QString defaultOrganizationName = QStringLiteral("Сервис Velmora");
 
     explicit OrdersPageState(QObject *parent = nullptr);
+    ~OrdersPageState() override;
 
     CrmApi *api() const { return m_api; }
     void setApi(CrmApi *api);
@@ -121,6 +128,23 @@ public:
     // shown here either way. The check, the writing and the preparing of the saved workspace
     // for the dashboard run on the thread pool.
     QCoro::Task<bool> saveSnapshot(Workspace base, json::Object snapshot, QString successMessage);
+    // Saves a change: waits for the saves before it, applies it to the workspace as it is then,
+    // checks and sends the result; when a colleague saved first (409), takes the workspace as it
+    // is now and applies the change again, a few times at most. Shows the change's notice once
+    // saved; any other outcome is for the caller's dialog to show, and nothing is shown here.
+    QCoro::Task<change::SaveResult> saveChange(change::WorkspaceChange change);
+    // Asks whether the workspace changed, and adopts it row by row when it did: by its tag when
+    // the server gives one (an unchanged workspace costs one small answer), else by a full load
+    // at most once per fullReloadInterval. Nothing while a save runs or another refresh or load
+    // is under way.
+    QCoro::Task<> refresh();
+    // How often refresh() runs by itself, and how often a server without tags is loaded in full.
+    static constexpr std::chrono::milliseconds refreshInterval = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds fullReloadInterval = std::chrono::minutes(2);
+    // For tests: shorter periods than the real ones.
+    void setRefreshIntervals(std::chrono::milliseconds every, std::chrono::milliseconds fullReloadEvery);
+    // The tag of the workspace shown; empty when the server gives none.
+    QByteArray workspaceTag() const { return m_etag; }
     QCoro::Task<> signOut();
     void showActionMessage(const QString &text);
 
@@ -130,6 +154,8 @@ public:
     static QString mapString(const json::Object &object, QStringView key, const QString &fallback);
 
     Q_INVOKABLE void reload();
+    // The window became active: see whether a colleague changed something meanwhile.
+    Q_INVOKABLE void refreshSoon();
     Q_INVOKABLE void requestSignOut();
 
     // The notice of a handler whose dialog returned while another save was running: its change
@@ -182,6 +208,12 @@ private:
     // Filters the orders again; a new workspace changes rows in place, anything else resets.
     void refreshOrders();
     void refreshRows(bool keepRows);
+    // Loads the workspace as it is on the server and shows it; false when it could not.
+    QCoro::Task<bool> catchUp();
+    // One save at a time, in the order they asked: false when the page went away meanwhile.
+    class SaveTurn;
+    QCoro::Task<bool> waitForTurn();
+    void passTurn();
 
     QPointer<CrmApi> m_api;
     QString m_userName;
@@ -204,6 +236,19 @@ private:
     quint64 m_loadsShown = 0;
     QList<json::Object> m_appointments;
     json::Object m_team;
+    // The tag of the workspace shown, when the server gives one.
+    QByteArray m_etag;
+    // Since the last full load, for a server without tags.
+    QElapsedTimer m_sinceFullLoad;
+    std::chrono::milliseconds m_fullReloadInterval = fullReloadInterval;
+    bool m_refreshing = false;
+    QTimer m_refreshTimer;
+    // Saves waiting for their turn behind the running one.
+    std::deque<std::coroutine_handle<>> m_saveQueue;
+    bool m_turnTaken = false;
+    // What this page's own saves wrote, by record: a record that still holds it was last changed
+    // here, not by a colleague.
+    QHash<QString, json::Value> m_ownWrites;
 
     Metrics m_metrics;
     // Built with the current workspace, away from the UI thread.

@@ -4,6 +4,7 @@
 #include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
 #include "json.h"
+#include "workspace_change.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QQmlEngine>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // What the handlers of every section share: the page they act on, the checks before an editing
@@ -35,9 +37,35 @@ signals:
     void pageChanged();
 
 protected:
-    // The workspace an editing dialog starts from, and is saved against: none while the page is
-    // gone, has no workspace or dialog host, is read-only or is saving.
+    // The workspace an editing dialog starts from: none while the page is gone, has no workspace
+    // or dialog host, or is read-only. A save running meanwhile is no reason to refuse: the
+    // dialog's own save waits for it and applies to what it left.
     static std::optional<Workspace> editableWorkspace(const OrdersPageState *page);
+
+    // What became of one answer of a dialog: done (the dialog closes), or the reason the dialog
+    // shows while it stays open for another try.
+    struct Outcome {
+        bool done = false;
+        QString message;
+    };
+    using AnswerHandler = std::function<QCoro::Task<Outcome>(json::Value answer)>;
+    // Opens the dialog and hands each confirmed answer to `handle` while the dialog waits, busy,
+    // with everything typed in place: until an answer is done or the user closes the dialog.
+    // True when an answer was done.
+    static QCoro::Task<bool> runDialog(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+                                       json::Object inputs, AnswerHandler handle);
+
+    // Makes the change an answer asks for; nothing, with `refusal` set, when the answer itself
+    // is refused.
+    using ChangeOf = std::function<std::optional<change::WorkspaceChange>(const json::Value &answer,
+                                                                         QString *refusal)>;
+    // runDialog, with each answer saved as the change `changeOf` makes of it. A record the
+    // answer creates keeps the id of the first try on every later one, so an answer whose save
+    // may have arrived although its answer did not (a cut connection) is never saved twice. A
+    // conflict leaves the dialog open with the user's values; the next confirmation is saved over
+    // the record as it is now.
+    static QCoro::Task<bool> editAndSave(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+                                         json::Object inputs, ChangeOf changeOf);
 
     // Opens the dialog and waits for it. Its answer only when the page still exists, the dialog
     // was confirmed, and no other save started while it was open; in that last case the page says

@@ -46,16 +46,27 @@ json::Object snapshotOf(const QList<json::Object> &orders)
 
 using fixture::keysOf;
 
+// A dialog state's fields typed as given, then confirmed: its answer when every check passed.
+std::optional<json::Value> confirmed(FormState &state, const QList<std::pair<QString, QString>> &typed)
+{
+    for (const auto &[key, text] : typed)
+        state.setValue(key, text);
+    if (!state.validate().isEmpty())
+        return std::nullopt;
+    return state.answerValue();
+}
+
 // The new-order dialog filled in and confirmed, for the inputs the handler opened it with.
 std::optional<json::Value> newOrderTyped(const json::Object &inputs,
                                          const QString &amount = QStringLiteral("12,5"))
 {
     NewOrderDialogState state;
     state.setInputs(DialogHost::wrap(inputs));
-    const std::optional<json::Object> record =
-        state.buildRecord(QStringLiteral("  Анна Смирнова "), QStringLiteral(" +7 900 000-00-00"),
-                          QStringLiteral("iPhone 15"), QStringLiteral("Не включается "), QString(), amount);
-    return record ? std::optional<json::Value>(*record) : std::nullopt;
+    return confirmed(state, {{QStringLiteral("clientName"), QStringLiteral("  Анна Смирнова ")},
+                             {QStringLiteral("phone"), QStringLiteral(" +7 900 000-00-00")},
+                             {QStringLiteral("device"), QStringLiteral("iPhone 15")},
+                             {QStringLiteral("malfunction"), QStringLiteral("Не включается ")},
+                             {QStringLiteral("amount"), amount}});
 }
 
 // The editor opened on the inputs, with the device retyped and everything else as it was.
@@ -63,9 +74,7 @@ std::optional<json::Value> editorRetyped(const json::Object &inputs, const QStri
 {
     OrderEditorDialogState state;
     state.setInputs(DialogHost::wrap(inputs));
-    const std::optional<json::Object> record = state.buildRecord(
-        state.clientName(), state.phone(), device, state.malfunction(), state.serialNumber(), state.amount());
-    return record ? std::optional<json::Value>(*record) : std::nullopt;
+    return confirmed(state, {{QStringLiteral("device"), device}});
 }
 
 // The clipboard as tests script it.
@@ -319,28 +328,27 @@ private slots:
         state.setInputs(DialogHost::wrap(OrderEditorDialogState::makeInputs(order, false)));
         QCOMPARE(state.title(), QStringLiteral("Заказ №12"));
         QCOMPARE(state.statusIndex(), statusIndex);
-        QCOMPARE(state.amount(), amount);
+        QCOMPARE(state.text(QStringLiteral("amount")), amount);
         QCOMPARE(state.statusLabels().size(), 8);
 
         // Saved unchanged: the status as it was, the amount as shown, the items untouched.
-        const json::Object kept =
-            *state.buildRecord(state.clientName(), state.phone(), state.device(), state.malfunction(),
-                               state.serialNumber(), state.amount());
+        const json::Object kept = confirmed(state, {})->toObject();
         QCOMPARE(kept[u"status"], json::Value(status));
         QCOMPARE(kept[u"agreedAmountKopecks"].toInt(), withItems ? 2500 : agreed);
         QCOMPARE(kept[u"items"], order.raw()[u"items"]);
 
         state.chooseStatus(5);
         QCOMPARE(state.statusIndex(), 5);
-        QCOMPARE(state
-                     .buildRecord(QStringLiteral("Ан"), QStringLiteral("123456"), QStringLiteral("iP"),
-                                  QStringLiteral("Эк"), QString(), QStringLiteral("1"))
-                     ->get(u"status"),
-                 json::Value(u"ready"));
+        const QList<std::pair<QString, QString>> retyped{{QStringLiteral("clientName"), QStringLiteral("Ан")},
+                                                         {QStringLiteral("phone"), QStringLiteral("123456")},
+                                                         {QStringLiteral("device"), QStringLiteral("iP")},
+                                                         {QStringLiteral("malfunction"), QStringLiteral("Эк")},
+                                                         {QStringLiteral("serialNumber"), QString()},
+                                                         {QStringLiteral("amount"), QStringLiteral("1")}};
+        QCOMPARE(confirmed(state, retyped)->toObject().get(u"status"), json::Value(u"ready"));
         state.chooseStatus(-1);
         QCOMPARE(state.status(), QStringLiteral("ready"));
-        QVERIFY(!state.buildRecord(QStringLiteral("Ан"), QStringLiteral("123456"), QStringLiteral("iP"),
-                                   QStringLiteral("Эк"), QString(), QStringLiteral("inf")));
+        QVERIFY(!confirmed(state, {{QStringLiteral("amount"), QStringLiteral("inf")}}));
     }
 
     void openOrderReplacesTheRecordInPlace()

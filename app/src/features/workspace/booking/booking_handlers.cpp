@@ -67,7 +67,7 @@ QCoro::Task<> BookingHandlers::changeAppointment(json::Value request)
     const QString current = entry.get(u"status").toString();
 
     const std::optional<json::Value> result =
-        co_await dialogs->open(DialogKind::AppointmentStatus, statusInputs(current));
+        co_await dialogs->askOnce(DialogKind::AppointmentStatus, statusInputs(current));
     if (!page || !result || !result->isString() || result->toString() == current)
         co_return;
     const QString status = result->toString();

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// Orders pasted as CSV. Closes with the text as it stands, also when it is empty.
+// Orders pasted as CSV. Answers with the text as it stands, also when it is empty; a text the
+// import refuses stays in the dialog with the reason, for the user to mend.
 FormDialog {
     id: dialog
 
@@ -11,8 +12,7 @@ FormDialog {
     formWidth: 680
     confirmText: "Импортировать"
     confirmIcon: "upload"
-
-    onConfirmed: finished(csv.text)
+    form: state
 
     CsvImportDialogState {
         id: state
@@ -31,7 +31,8 @@ FormDialog {
         id: csv
         objectName: "csvField"
         Layout.fillWidth: true
-        text: state.initialText
+        form: state
+        key: "text"
         hint: "Номер,Статус,Клиент,Телефон,..."
         minLines: 9
         maxLines: 16

@@ -1,11 +1,15 @@
 import QtQuick
 import Velmora
 
-// While a CSV import or export runs, a spinner stands before the buttons and they wait.
+// While a CSV export is built, a spinner stands before the buttons and they wait. An import shows
+// its progress in its own dialog; export stays available meanwhile.
 Row {
     id: buttons
 
+    // An export is being built.
     property bool busy: false
+    // An import is being read and saved.
+    property bool importing: false
 
     signal importRequested
     signal exportRequested
@@ -27,7 +31,7 @@ Row {
         objectName: "importButton"
         iconName: "upload"
         tooltip: "Импортировать"
-        enabled: !buttons.busy
+        enabled: !buttons.busy && !buttons.importing
         onClicked: buttons.importRequested()
     }
     CrmIconButton {

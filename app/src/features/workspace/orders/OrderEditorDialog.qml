@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// An existing order: its status and texts. On a read-only workspace every control is disabled and
-// the only action is "Закрыть". The record comes from OrderEditorDialogState.
+// An existing order: its status and texts, checked by OrderEditorDialogState, which also builds
+// the record. On a read-only workspace every control is disabled and the only action is
+// "Закрыть".
 FormDialog {
     id: dialog
 
@@ -13,15 +14,7 @@ FormDialog {
     confirmText: "Сохранить изменения"
     showConfirm: !state.readOnly
     cancelText: state.readOnly ? "Закрыть" : "Отмена"
-
-    onConfirmed: {
-        if (state.readOnly || !validateFields())
-            return;
-        const record = state.record(clientName.text, phone.text, device.text, malfunction.text,
-                                    serialNumber.text, amount.text);
-        if (record !== undefined)
-            finished(record);
-    }
+    form: state
 
     OrderEditorDialogState {
         id: state
@@ -78,57 +71,58 @@ FormDialog {
     DialogField {
         id: clientName
         objectName: "clientNameField"
+        form: state
+        key: "clientName"
         Layout.fillWidth: true
         enabled: !state.readOnly
-        text: state.clientName
         label: "Имя клиента *"
-        minimumLength: 2
     }
     DialogField {
         id: phone
         objectName: "phoneField"
+        form: state
+        key: "phone"
         Layout.fillWidth: true
         enabled: !state.readOnly
-        text: state.phone
         label: "Телефон *"
         keyboardType: "phone"
-        minimumLength: 6
     }
     DialogField {
         id: device
         objectName: "deviceField"
+        form: state
+        key: "device"
         Layout.fillWidth: true
         enabled: !state.readOnly
-        text: state.device
         label: "Устройство *"
-        minimumLength: 2
     }
     DialogField {
         id: malfunction
         objectName: "malfunctionField"
+        form: state
+        key: "malfunction"
         Layout.fillWidth: true
         enabled: !state.readOnly
-        text: state.malfunction
         label: "Неисправность *"
         maxLines: 3
-        minimumLength: 2
     }
     DialogField {
         id: serialNumber
         objectName: "serialNumberField"
+        form: state
+        key: "serialNumber"
         Layout.fillWidth: true
         enabled: !state.readOnly
-        text: state.serialNumber
         label: "Серийный номер"
     }
     DialogField {
         id: amount
         objectName: "amountField"
+        form: state
+        key: "amount"
         Layout.fillWidth: true
         enabled: !state.readOnly
-        text: state.amount
         label: "Сумма, ₽"
         keyboardType: "decimal"
-        validateAmount: true
     }
 }

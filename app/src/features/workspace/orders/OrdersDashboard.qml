@@ -14,6 +14,7 @@ ListView {
     property bool isDark: false
     // A CSV import or export is running.
     property bool exchanging: false
+    property bool importing: false
 
     // Moves the keyboard focus to row `index` (clamped), scrolling it into view.
     function focusRow(index) {
@@ -163,6 +164,7 @@ ListView {
                 onImportRequested: page.importRequested()
                 onExportRequested: page.exportRequested()
                 exchanging: page.exchanging
+                importing: page.importing
                 tableMode: page.tableMode && page.controller.orders.count > 0
                 tableX: page.tableX
                 tableWidth: page.tableWidth

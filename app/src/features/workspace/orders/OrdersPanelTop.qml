@@ -19,7 +19,9 @@ Rectangle {
         searchField.forceActiveFocus(Qt.ShortcutFocusReason);
         searchField.selectAll();
     }
+    // An export is being built; an import is being read and saved.
     property bool exchanging: false
+    property bool importing: false
     property bool tableMode: true
     property real tableX: 0
     property real tableWidth: 1120
@@ -97,6 +99,7 @@ Rectangle {
                 ImportExportButtons {
                     visible: !panelTop.oneRow
                     busy: panelTop.exchanging
+                    importing: panelTop.importing
                     onImportRequested: panelTop.importRequested()
                     onExportRequested: panelTop.exportRequested()
                 }
@@ -152,6 +155,7 @@ Rectangle {
             ImportExportButtons {
                 visible: panelTop.oneRow
                 busy: panelTop.exchanging
+                importing: panelTop.importing
                 onImportRequested: panelTop.importRequested()
                 onExportRequested: panelTop.exportRequested()
             }

@@ -44,6 +44,7 @@ Rectangle {
             controller: ordersSection.controller
             isDark: ordersSection.isDark
             exchanging: ordersSection.handlers.exchanging
+            importing: ordersSection.handlers.importing
             onCreateOrderRequested: ordersSection.handlers.startCreateOrder()
             onOrderActivated: row => ordersSection.handlers.startOpenOrder(row)
             onImportRequested: ordersSection.handlers.startImportOrders()

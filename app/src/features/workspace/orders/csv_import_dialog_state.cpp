@@ -1,10 +1,11 @@
 #include "csv_import_dialog_state.h"
 
-#include "features/workspace/dialog_host.h"
-
-void CsvImportDialogState::setInputs(const QVariant &inputs)
+void CsvImportDialogState::readInputs(const json::Object &inputs)
 {
-    m_inputs = inputs;
-    m_initialText = DialogHost::unwrap(inputs).value_or(json::Value()).toObject().get(u"text").toString();
-    emit inputsChanged();
+    defineField(textKey, inputs.get(u"text").toString());
+}
+
+std::optional<json::Value> CsvImportDialogState::buildAnswer() const
+{
+    return json::Value(text(textKey));
 }

@@ -1,29 +1,23 @@
 #pragma once
 
+#include "features/workspace/form_state.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariant>
 
-// The import dialog's input: the clipboard's text when it opened.
-class CsvImportDialogState : public QObject {
+// The import dialog: one text, the clipboard's when it opened, answered exactly as it stands
+// unless the user edits it.
+class CsvImportDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"text"}, wrapped as the dialog host hands it over.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
-    Q_PROPERTY(QString initialText READ initialText NOTIFY inputsChanged)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
-    QString initialText() const { return m_initialText; }
+    static inline const QString textKey = QStringLiteral("text");
 
-signals:
-    void inputsChanged();
-
-private:
-    QVariant m_inputs;
-    QString m_initialText;
+protected:
+    void readInputs(const json::Object &inputs) override;
+    std::optional<json::Value> buildAnswer() const override;
 };

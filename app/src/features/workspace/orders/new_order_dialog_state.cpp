@@ -3,7 +3,6 @@
 #include "domain/identifiers.h"
 #include "domain/order_record.h"
 #include "features/workspace/dialog_field_rules.h"
-#include "features/workspace/dialog_host.h"
 
 json::Object NewOrderDialogState::makeInputs(qint64 number, const QString &userName,
                                              const QString &organizationName)
@@ -12,14 +11,17 @@ json::Object NewOrderDialogState::makeInputs(qint64 number, const QString &userN
         {u"number", number}, {u"userName", userName}, {u"organizationName", organizationName}};
 }
 
-void NewOrderDialogState::setInputs(const QVariant &inputs)
+void NewOrderDialogState::readInputs(const json::Object &inputs)
 {
-    m_inputs = inputs;
-    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
-    m_number = object.get(u"number").toInt();
-    m_userName = object.get(u"userName").toString();
-    m_organizationName = object.get(u"organizationName").toString();
-    emit inputsChanged();
+    m_number = inputs.get(u"number").toInt();
+    m_userName = inputs.get(u"userName").toString();
+    m_organizationName = inputs.get(u"organizationName").toString();
+    defineField(QStringLiteral("clientName"), QString(), requiredTextRule(2));
+    defineField(QStringLiteral("phone"), QString(), requiredTextRule(6));
+    defineField(QStringLiteral("device"), QString(), requiredTextRule(2));
+    defineField(QStringLiteral("malfunction"), QString(), requiredTextRule(2));
+    defineField(QStringLiteral("serialNumber"), QString());
+    defineField(QStringLiteral("amount"), QString(), amountRule(true));
 }
 
 QString NewOrderDialogState::title() const
@@ -27,15 +29,12 @@ QString NewOrderDialogState::title() const
     return QStringLiteral("Новый заказ №") + QString::number(m_number);
 }
 
-std::optional<json::Object> NewOrderDialogState::buildRecord(const QString &clientName, const QString &phone,
-                                                             const QString &device,
-                                                             const QString &malfunction,
-                                                             const QString &serialNumber,
-                                                             const QString &amount) const
+std::optional<json::Value> NewOrderDialogState::buildAnswer() const
 {
+    const QString amountText = text(QStringLiteral("amount")).trimmed();
     qint64 kopecks = 0;
-    if (!amount.trimmed().isEmpty()) {
-        const std::optional<qint64> typed = dialogAmountKopecks(amount.trimmed());
+    if (!amountText.isEmpty()) {
+        const std::optional<qint64> typed = dialogAmountKopecks(amountText);
         if (!typed)
             return std::nullopt;
         kopecks = *typed;
@@ -45,23 +44,14 @@ std::optional<json::Object> NewOrderDialogState::buildRecord(const QString &clie
     input.moment = now;
     input.idSuffix = idStamp(now);
     input.number = m_number;
-    input.clientName = clientName;
-    input.clientPhone = phone;
-    input.device = device;
-    input.malfunction = malfunction;
-    input.serialNumber = serialNumber;
+    input.clientName = text(QStringLiteral("clientName"));
+    input.clientPhone = text(QStringLiteral("phone"));
+    input.device = text(QStringLiteral("device"));
+    input.malfunction = text(QStringLiteral("malfunction"));
+    input.serialNumber = text(QStringLiteral("serialNumber"));
     input.agreedAmountKopecks = kopecks;
     input.manager = m_userName;
     input.location = m_organizationName;
     input.source = newOrderSource.toString();
-    return buildOrderRecord(input);
-}
-
-QVariant NewOrderDialogState::record(const QString &clientName, const QString &phone, const QString &device,
-                                     const QString &malfunction, const QString &serialNumber,
-                                     const QString &amount) const
-{
-    const std::optional<json::Object> built =
-        buildRecord(clientName, phone, device, malfunction, serialNumber, amount);
-    return built ? DialogHost::wrap(*built) : QVariant();
+    return json::Value(buildOrderRecord(input));
 }

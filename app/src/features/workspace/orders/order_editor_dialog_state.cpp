@@ -30,32 +30,42 @@ json::Object OrderEditorDialogState::makeInputs(const Order &order, bool readOnl
     return json::Object{{u"order", order.raw()}, {u"readOnly", readOnly}};
 }
 
-void OrderEditorDialogState::setInputs(const QVariant &inputs)
+namespace {
+
+// The stored text under `key` of `object`; what the editor shows and, untouched, writes back.
+QString storedText(const json::Object &object, QStringView key)
 {
-    m_inputs = inputs;
-    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
+    return object.get(key).isString() ? object.get(key).toString() : QString();
+}
+
+} // namespace
+
+void OrderEditorDialogState::readInputs(const json::Object &inputs)
+{
     // The record comes from a workspace that was read already; one that does not read leaves an
     // editor that can change nothing.
     m_readOnly = true;
     m_order = Order();
     try {
-        m_order = Order::fromJson(object.get(u"order").toObject());
-        m_readOnly = object.get(u"readOnly").toBool(true);
+        m_order = Order::fromJson(inputs.get(u"order").toObject());
+        m_readOnly = inputs.get(u"readOnly").toBool(true);
     } catch (const std::exception &) {
     }
-    m_status = m_order.status().toString();
-    emit inputsChanged();
+    const json::Object raw = m_order.raw();
+    const json::Object client = raw.get(u"client").toObject();
+    defineField(statusKey, m_order.status().toString());
+    defineField(QStringLiteral("clientName"), storedText(client, u"name"), requiredTextRule(2));
+    defineField(QStringLiteral("phone"), storedText(client, u"phone"), requiredTextRule(6));
+    defineField(QStringLiteral("device"), storedText(raw, u"device"), requiredTextRule(2));
+    defineField(QStringLiteral("malfunction"), storedText(raw, u"malfunction"), requiredTextRule(2));
+    defineField(QStringLiteral("serialNumber"), storedText(raw, u"serialNumber"));
+    defineField(QStringLiteral("amount"), kopecksToDecimalText(m_order.agreedAmountKopecks()), amountRule());
     emit statusChanged();
 }
 
 QString OrderEditorDialogState::title() const
 {
     return QStringLiteral("Заказ №") + QString::number(m_order.number());
-}
-
-QString OrderEditorDialogState::amount() const
-{
-    return kopecksToDecimalText(m_order.agreedAmountKopecks());
 }
 
 QStringList OrderEditorDialogState::statusLabels() const
@@ -68,8 +78,9 @@ QStringList OrderEditorDialogState::statusLabels() const
 
 int OrderEditorDialogState::statusIndex() const
 {
+    const QString current = status();
     for (std::size_t i = 0; i < orderStatuses.size(); ++i) {
-        if (orderStatuses[i].code == m_status)
+        if (orderStatuses[i].code == current)
             return int(i);
     }
     return -1;
@@ -79,30 +90,42 @@ void OrderEditorDialogState::chooseStatus(int index)
 {
     if (index < 0 || index >= int(orderStatuses.size()) || statusIndex() == index)
         return;
-    m_status = orderStatuses[std::size_t(index)].code.toString();
+    resetValue(statusKey, orderStatuses[std::size_t(index)].code.toString());
     emit statusChanged();
 }
 
-std::optional<json::Object> OrderEditorDialogState::buildRecord(const QString &clientName,
-                                                                const QString &phone, const QString &device,
-                                                                const QString &malfunction,
-                                                                const QString &serialNumber,
-                                                                const QString &amount) const
+std::optional<json::Value> OrderEditorDialogState::buildAnswer() const
 {
     if (m_readOnly)
         return std::nullopt;
-    const std::optional<qint64> kopecks = dialogAmountKopecks(amount.trimmed());
+    const std::optional<qint64> kopecks = dialogAmountKopecks(text(QStringLiteral("amount")).trimmed());
     if (!kopecks)
         return std::nullopt;
-    return editedOrderRecord(m_order.raw(), OrderEdit{m_status, clientName, phone, device, malfunction,
-                                                      serialNumber, *kopecks, currentInstant()});
-}
-
-QVariant OrderEditorDialogState::record(const QString &clientName, const QString &phone,
-                                        const QString &device, const QString &malfunction,
-                                        const QString &serialNumber, const QString &amount) const
-{
-    const std::optional<json::Object> built =
-        buildRecord(clientName, phone, device, malfunction, serialNumber, amount);
-    return built ? DialogHost::wrap(*built) : QVariant();
+    json::Object record = editedOrderRecord(
+        m_order.raw(), OrderEdit{status(), text(QStringLiteral("clientName")), text(QStringLiteral("phone")),
+                                 text(QStringLiteral("device")), text(QStringLiteral("malfunction")),
+                                 text(QStringLiteral("serialNumber")), *kopecks, currentInstant()});
+    // A text the user did not touch is written back as stored, untrimmed and unrewritten, and an
+    // unchanged status keeps the record's own "updatedAt" meaning: only what was edited moves.
+    const json::Object raw = m_order.raw();
+    const json::Object client = raw.get(u"client").toObject();
+    json::ObjectBuilder kept(record);
+    json::ObjectBuilder keptClient(record.get(u"client").toObject());
+    bool clientKept = false;
+    const auto keep = [&](const QString &field, const json::Object &from, QStringView key,
+                          json::ObjectBuilder &into, bool *touched) {
+        if (!changedField(field) && from.contains(key)) {
+            into.insert(key, from.get(key));
+            if (touched)
+                *touched = true;
+        }
+    };
+    keep(QStringLiteral("clientName"), client, u"name", keptClient, &clientKept);
+    keep(QStringLiteral("phone"), client, u"phone", keptClient, &clientKept);
+    keep(QStringLiteral("device"), raw, u"device", kept, nullptr);
+    keep(QStringLiteral("malfunction"), raw, u"malfunction", kept, nullptr);
+    keep(QStringLiteral("serialNumber"), raw, u"serialNumber", kept, nullptr);
+    if (clientKept)
+        kept.insert(u"client", keptClient.build());
+    return json::Value(kept.build());
 }

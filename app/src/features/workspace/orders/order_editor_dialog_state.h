@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "features/workspace/form_state.h"
+
 // What the editor changes in an order's record.
 struct OrderEdit {
     QString status;
@@ -28,65 +30,47 @@ struct OrderEdit {
 // not an object) and keeps its e-mail; it gets "email" "" only when it has none.
 json::Object editedOrderRecord(const json::Object &raw, const OrderEdit &edit);
 
-// The working state of the order editor: the order it opened on, the texts its fields start
-// with, the chosen status, and the changed record it closes with.
-class OrderEditorDialogState : public QObject {
+// The working state of the order editor: the order it opened on, its fields (the status by its
+// entry in the table, and the texts) with their rules, and the changed record it answers with.
+// A text the user left as it was goes back exactly as it is stored.
+class OrderEditorDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"order": the order's record as read, "readOnly": the workspace's flag}, wrapped.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY inputsChanged)
-    Q_PROPERTY(QString clientName READ clientName NOTIFY inputsChanged)
-    Q_PROPERTY(QString phone READ phone NOTIFY inputsChanged)
-    Q_PROPERTY(QString device READ device NOTIFY inputsChanged)
-    Q_PROPERTY(QString malfunction READ malfunction NOTIFY inputsChanged)
-    Q_PROPERTY(QString serialNumber READ serialNumber NOTIFY inputsChanged)
-    // The order total in roubles with two decimals and a point: 150050 kopecks read "1500.50".
-    Q_PROPERTY(QString amount READ amount NOTIFY inputsChanged)
     // The labels of the status table, in its order.
     Q_PROPERTY(QStringList statusLabels READ statusLabels CONSTANT)
     // The entry of the chosen status; -1 for a status outside the table.
     Q_PROPERTY(int statusIndex READ statusIndex NOTIFY statusChanged)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
+    // {"order": the order's record as read, "readOnly": the workspace's flag}.
     static json::Object makeInputs(const Order &order, bool readOnly);
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
     QString title() const;
     bool readOnly() const { return m_readOnly; }
-    QString clientName() const { return m_order.clientName().toString(); }
-    QString phone() const { return m_order.clientPhone().toString(); }
-    QString device() const { return m_order.device().toString(); }
-    QString malfunction() const { return m_order.malfunction().toString(); }
-    QString serialNumber() const { return m_order.serialNumber().toString(); }
-    QString amount() const;
     QStringList statusLabels() const;
-    QString status() const { return m_status; }
+    QString status() const { return text(statusKey); }
     int statusIndex() const;
+    const Order &order() const { return m_order; }
 
     // A drop-down entry; any other index keeps the current status.
     Q_INVOKABLE void chooseStatus(int index);
 
-    // The order's record with the edited values: every key kept in its place, missing ones added
-    // at the end. Undefined when read-only or the amount is not a valid one.
-    Q_INVOKABLE QVariant record(const QString &clientName, const QString &phone, const QString &device,
-                                const QString &malfunction, const QString &serialNumber,
-                                const QString &amount) const;
-    std::optional<json::Object> buildRecord(const QString &clientName, const QString &phone,
-                                            const QString &device, const QString &malfunction,
-                                            const QString &serialNumber, const QString &amount) const;
+    static inline const QString statusKey = QStringLiteral("status");
 
 signals:
-    void inputsChanged();
     void statusChanged();
 
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The order's record with the edited values: every key kept in its place, missing ones added
+    // at the end. Nothing when read-only or the amount is not a valid one.
+    std::optional<json::Value> buildAnswer() const override;
+
 private:
-    QVariant m_inputs;
     Order m_order;
     bool m_readOnly = true;
-    QString m_status;
 };

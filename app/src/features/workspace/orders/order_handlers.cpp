@@ -9,7 +9,10 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include <QSet>
+
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -38,11 +41,104 @@ QFuture<QString> exportInBackground(QList<Order> orders)
     return QtConcurrent::run([orders = std::move(orders)] { return orders::exportOrdersCsv(orders); });
 }
 
-QFuture<orders::CsvImportResult> importInBackground(QString text, orders::CsvImportContext context)
+const QString ordersKey = QStringLiteral("orders");
+
+QString orderIdOf(const json::Value &record)
 {
-    return QtConcurrent::run([text = std::move(text), context = std::move(context)] {
-        return orders::importOrdersCsv(text, context);
-    });
+    return record.toObject().get(u"id").toString();
+}
+
+// The order as the user answered it, under the next free number of the workspace as it is when
+// the save goes out; an answer whose earlier try reached the server already keeps that try's
+// number and place.
+change::Applied newOrderApplied(const Workspace &current, const json::Object &answer)
+{
+    if (!current.snapshot().get(ordersKey).isArray())
+        return change::Applied::refused(OrderHandlers::invalidDataNotice);
+    const change::RecordRef ref{ordersKey, orderIdOf(answer)};
+    const json::Value earlier = change::findRecord(current.snapshot(), ref);
+    change::Applied applied;
+    json::Object record;
+    if (earlier.isObject()) {
+        record = answer.inserted(u"number", earlier.toObject().get(u"number"));
+        applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, record);
+    } else {
+        const std::optional<qint64> number = OrderHandlers::nextOrderNumber(current);
+        if (!number)
+            return change::Applied::refused(OrderHandlers::numberOverflowNotice);
+        record = answer.inserted(u"number", *number);
+        applied.snapshot = change::withRecordFirst(current.snapshot(), ordersKey, record);
+    }
+    applied.notice = savedNotice(record.get(u"number"));
+    applied.written.append({ref, record});
+    return applied;
+}
+
+// What a colleague changed in an order, by the names the editor shows them under.
+QString orderConflictText(qint64 number, const json::Value &seen, const json::Value &current)
+{
+    const QString order = QStringLiteral("Заказ №") + QString::number(number);
+    if (!current.isObject())
+        return order + QStringLiteral(" удалил другой сотрудник; сохранить изменения нельзя.");
+    static const std::pair<const char16_t *, const char *> named[] = {
+        {u"status", "статус"},
+        {u"client", "клиент"},
+        {u"device", "устройство"},
+        {u"malfunction", "неисправность"},
+        {u"serialNumber", "серийный номер"},
+        {u"agreedAmountKopecks", "сумма"},
+        {u"paidAmountKopecks", "оплата"},
+        {u"deadlineAt", "срок"},
+    };
+    QStringList changed;
+    const json::Object before = seen.toObject();
+    const json::Object now = current.toObject();
+    for (const auto &[key, label] : named) {
+        if (!(before.get(key) == now.get(key)))
+            changed.append(QString::fromUtf8(label));
+    }
+    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
+    return order + QStringLiteral(" изменил другой сотрудник") + what +
+           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
+}
+
+// The orders a CSV text adds to the workspace as it is when the save goes out. `moment` is the
+// same on every try, so rows already saved by an earlier try keep their ids and are not added
+// twice.
+change::Applied importApplied(const Workspace &current, const QString &text, Instant moment,
+                              const QString &manager)
+{
+    if (!current.snapshot().get(ordersKey).isArray())
+        return change::Applied::refused(OrderHandlers::invalidDataNotice);
+    orders::CsvImportContext context;
+    context.existing = current.orders();
+    context.moment = moment;
+    context.manager = manager;
+    context.location = current.organizationName();
+    const orders::CsvImportResult imported = orders::importOrdersCsv(text, context);
+    if (!imported.error.isEmpty())
+        return change::Applied::refused(imported.error);
+    QSet<QStringView> present;
+    for (const Order &order : current.orders())
+        present.insert(order.id());
+    const json::Array existing = current.snapshot().get(ordersKey).toArray();
+    json::ArrayBuilder combined(existing.size() + imported.records.size());
+    qsizetype added = 0;
+    change::Applied applied;
+    for (const json::Object &record : imported.records) {
+        const json::Value &id = record.get(u"id");
+        if (id.isString() && present.contains(id.toStringView()))
+            continue;
+        combined.append(record);
+        ++added;
+    }
+    if (added == 0)
+        return change::Applied::refused(orders::nothingNewMessage);
+    for (const json::Value &entry : existing)
+        combined.append(entry);
+    applied.snapshot = current.snapshot().inserted(ordersKey, combined.build());
+    applied.notice = orders::importNotice(added);
+    return applied;
 }
 
 } // namespace
@@ -85,7 +181,6 @@ QCoro::Task<> OrderHandlers::createOrder()
 {
     if (!canCreateOrder() || !m_page->dialogs())
         co_return;
-    QPointer<OrderHandlers> self = this;
     QPointer<OrdersPageState> page = m_page;
     const Workspace base = *page->workspace();
     const std::optional<qint64> number = nextOrderNumber(base);
@@ -93,16 +188,18 @@ QCoro::Task<> OrderHandlers::createOrder()
         page->showActionMessage(numberOverflowNotice);
         co_return;
     }
-    const std::optional<json::Value> result = co_await page->dialogs()->open(
-        DialogKind::NewOrder,
-        NewOrderDialogState::makeInputs(*number, page->userName(), base.organizationName()));
-    if (!self || !page || !result || !result->isObject())
-        co_return;
-    const json::Object record = result->toObject();
-    // No braced list here: GCC 12 miscompiles initializer lists inside coroutines.
-    QList<json::Object> records;
-    records.append(record);
-    co_await saveNewOrders(base, records, savedNotice(record.get(u"number")));
+    ChangeOf changeOf = [](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isObject())
+            return std::nullopt;
+        change::WorkspaceChange made;
+        made.apply = [record = answer.toObject()](const Workspace &current) {
+            return newOrderApplied(current, record);
+        };
+        return made;
+    };
+    co_await editAndSave(page, DialogKind::NewOrder,
+                         NewOrderDialogState::makeInputs(*number, page->userName(), base.organizationName()),
+                         std::move(changeOf));
 }
 
 QCoro::Task<> OrderHandlers::openOrder(Order order)
@@ -110,26 +207,34 @@ QCoro::Task<> OrderHandlers::openOrder(Order order)
     if (!m_page || !m_page->hasWorkspace() || !m_page->dialogs())
         co_return;
     QPointer<OrdersPageState> page = m_page;
-    const Workspace base = *page->workspace();
-    const std::optional<json::Value> result = co_await askToSave(
-        page, DialogKind::OrderEditor, OrderEditorDialogState::makeInputs(order, base.readOnly()));
-    if (!result || !result->isObject())
-        co_return;
-    const json::Value &orders = base.snapshot().get(u"orders");
-    if (!orders.isArray()) {
-        page->showActionMessage(invalidDataNotice);
-        co_return;
-    }
-    const json::Array entries = orders.toArray();
-    json::ArrayBuilder replaced(entries.size());
-    for (const json::Value &entry : entries) {
-        const bool edited = entry.isObject() && entry.toObject().get(u"id").isString() &&
-                            entry.toObject().get(u"id").toStringView() == order.id();
-        replaced.append(edited ? *result : entry);
-    }
-    json::ObjectBuilder snapshot(base.snapshot());
-    snapshot.insert(u"orders", replaced.build());
-    co_await page->saveSnapshot(base, snapshot.build(), updatedNotice(order.number()));
+    const bool readOnly = page->workspace()->readOnly();
+    const json::Object shown = order.raw();
+    const qint64 number = order.number();
+    const change::RecordRef ref{ordersKey, order.id().toString()};
+    ChangeOf changeOf = [shown, number, ref](const json::Value &answer,
+                                             QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isObject())
+            return std::nullopt;
+        change::WorkspaceChange made;
+        // Only what the user changed goes onto the order as it is then: a colleague's payment
+        // meanwhile stays.
+        made.apply = [shown, ref, number, edited = answer.toObject()](const Workspace &current) {
+            const json::Value now = change::findRecord(current.snapshot(), ref);
+            if (!now.isObject())
+                return change::Applied::refused(orderConflictText(number, shown, now));
+            change::Applied applied;
+            const json::Object record = change::overlay(now.toObject(), shown, edited);
+            applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, record);
+            applied.notice = updatedNotice(number);
+            return applied;
+        };
+        made.guard = change::Guard{ref, shown, [number](const json::Value &seen, const json::Value &current) {
+                                       return orderConflictText(number, seen, current);
+                                   }};
+        return made;
+    };
+    co_await editAndSave(page, DialogKind::OrderEditor, OrderEditorDialogState::makeInputs(order, readOnly),
+                         std::move(changeOf));
 }
 
 QCoro::Task<> OrderHandlers::saveNewOrders(Workspace base, QList<json::Object> records, QString notice)
@@ -166,7 +271,7 @@ void OrderHandlers::startOpenOrder(int row)
     if (!m_page)
         return;
     if (const Order *order = m_page->ordersModel()->orderAt(row))
-        openOrder(*order);
+        runDetached(openOrder(*order), "openOrder");
 }
 
 void OrderHandlers::setExchanging(bool exchanging)
@@ -200,41 +305,38 @@ QCoro::Task<> OrderHandlers::exportOrders()
 
 QCoro::Task<> OrderHandlers::importOrders()
 {
-    if (!canCreateOrder() || !m_page->dialogs() || m_exchanging)
+    if (!canCreateOrder() || !m_page->dialogs() || m_importing)
         co_return;
     QPointer<OrderHandlers> self = this;
     QPointer<OrdersPageState> page = m_page;
-    const std::optional<json::Value> result =
-        co_await page->dialogs()->open(DialogKind::CsvImport, csvImportInputs(m_clipboard->text()));
-    if (!self || !page || !result || !result->isString() || !page->hasWorkspace())
-        co_return;
-    // The numbers are read against the workspace as it is now; the save goes out as a change of it.
-    const Workspace base = *page->workspace();
-    orders::CsvImportContext context;
-    context.existing = base.orders();
-    context.moment = currentInstant();
-    context.manager = page->userName();
-    context.location = base.organizationName();
-    setExchanging(true);
-    const orders::CsvImportResult imported =
-        co_await importInBackground(result->toString(), std::move(context));
-    if (!self)
-        co_return;
-    if (!page) {
-        setExchanging(false);
-        co_return;
-    }
-    if (!imported.error.isEmpty()) {
-        page->showActionMessage(imported.error);
-    } else if (imported.records.isEmpty()) {
-        page->showActionMessage(orders::nothingNewMessage);
-    } else {
-        // The spinner stays until the import is saved: that is when it is done for the user.
-        co_await saveNewOrders(base, imported.records, orders::importNotice(imported.records.size()));
-        if (!self)
-            co_return;
-    }
-    setExchanging(false);
+    const QString manager = page->userName();
+    // One moment for every try of this dialog: a try whose answer was lost keeps its ids.
+    auto moment = std::make_shared<std::optional<Instant>>();
+    ChangeOf changeOf = [self, manager, moment](const json::Value &answer,
+                                                QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isString())
+            return std::nullopt;
+        if (!moment->has_value())
+            *moment = currentInstant();
+        change::WorkspaceChange made;
+        made.apply = [text = answer.toString(), at = **moment, manager](const Workspace &current) {
+            return importApplied(current, text, at, manager);
+        };
+        return made;
+    };
+    setImporting(true);
+    // The spinner goes with the dialog: shown while it is open and its text is read and saved.
+    co_await editAndSave(page, DialogKind::CsvImport, csvImportInputs(m_clipboard->text()), std::move(changeOf));
+    if (self)
+        setImporting(false);
+}
+
+void OrderHandlers::setImporting(bool importing)
+{
+    if (m_importing == importing)
+        return;
+    m_importing = importing;
+    emit importingChanged();
 }
 
 void OrderHandlers::startImportOrders()

@@ -20,8 +20,10 @@ class OrderHandlers : public PageHandlers {
     QML_ELEMENT
     // What Ctrl+N and the heading's button check.
     Q_PROPERTY(bool canCreateOrder READ canCreateOrder NOTIFY canCreateOrderChanged)
-    // A CSV export or import is being built or read; its buttons wait meanwhile.
+    // A CSV export is being built; the export button waits meanwhile.
     Q_PROPERTY(bool exchanging READ exchanging NOTIFY exchangingChanged)
+    // A CSV import is being read and saved; the import button waits meanwhile, export does not.
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
 
 public:
     explicit OrderHandlers(QObject *parent = nullptr);
@@ -44,10 +46,12 @@ public:
     // save; the text is built away from the UI thread.
     QCoro::Task<> exportOrders();
     // Opens the import dialog on the clipboard's text and saves the new orders it reads, all or
-    // nothing; the text is read away from the UI thread.
+    // nothing; the text is read away from the UI thread, while the page counts as saving. A text
+    // the import refuses stays in the dialog with the reason.
     QCoro::Task<> importOrders();
 
     bool exchanging() const { return m_exchanging; }
+    bool importing() const { return m_importing; }
     // Where export writes and import reads; the system clipboard unless a test sets its own.
     void setClipboard(Clipboard *clipboard) { m_clipboard = clipboard; }
 
@@ -63,14 +67,17 @@ public:
 signals:
     void canCreateOrderChanged();
     void exchangingChanged();
+    void importingChanged();
 
 private:
     void setExchanging(bool exchanging);
+    void setImporting(bool importing);
     // Ctrl+N and the heading's button follow the page's workspace and saving flag.
     void watchPage();
 
     Clipboard *m_clipboard = &Clipboard::system();
     bool m_exchanging = false;
+    bool m_importing = false;
     QMetaObject::Connection m_workspaceConnection;
     QMetaObject::Connection m_savingConnection;
 };

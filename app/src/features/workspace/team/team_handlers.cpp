@@ -71,7 +71,7 @@ QCoro::Task<> TeamHandlers::inviteMember()
     QPointer<DialogHost> dialogs = page->dialogs();
     QPointer<CrmApi> api = page->api();
 
-    const std::optional<json::Value> result = co_await dialogs->open(DialogKind::TeamInvite, noInputs());
+    const std::optional<json::Value> result = co_await dialogs->askOnce(DialogKind::TeamInvite, noInputs());
     if (!page || !api || !result || !result->isObject())
         co_return;
     const json::Object invitation = result->toObject();
@@ -93,7 +93,7 @@ QCoro::Task<> TeamHandlers::addLocation()
     QPointer<CrmApi> api = page->api();
 
     const std::optional<json::Value> result =
-        co_await dialogs->open(DialogKind::Location, newLocationInputs());
+        co_await dialogs->askOnce(DialogKind::Location, newLocationInputs());
     if (!page || !api || !result || !result->isObject())
         co_return;
     const json::Object record = result->toObject();
@@ -117,7 +117,7 @@ QCoro::Task<> TeamHandlers::editLocation(json::Value branch)
     QPointer<CrmApi> api = page->api();
 
     const std::optional<json::Value> result =
-        co_await dialogs->open(DialogKind::Location, editedLocationInputs(branch.toObject()));
+        co_await dialogs->askOnce(DialogKind::Location, editedLocationInputs(branch.toObject()));
     if (!page || !api || !result || !result->isObject())
         co_return;
     const json::Object record = result->toObject();
@@ -140,7 +140,7 @@ QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
     const bool canChangeAccess = team::canChangeAccess(page->team(), entry);
     const bool self = team::isActor(page->team(), entry);
 
-    const std::optional<json::Value> result = co_await dialogs->open(
+    const std::optional<json::Value> result = co_await dialogs->askOnce(
         DialogKind::TeamMember, team::memberDialogInputs(entry, canChangeAccess, self));
     if (!page || !api || !result || !result->isObject())
         co_return;
