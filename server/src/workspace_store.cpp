@@ -103,8 +103,8 @@ QByteArray WorkspaceStore::etagOf(std::int64_t version, bool readOnly)
 QByteArray WorkspaceStore::currentEtag(const Actor &actor)
 {
     auto connection = m_database.connection();
-    auto row = connection->query("SELECT version FROM workspaces WHERE organization_id = ?",
-                                 actor.organizationId);
+    auto row =
+        connection->query("SELECT version FROM workspaces WHERE organization_id = ?", actor.organizationId);
     if (!row.next())
         throw ApiError(404, QStringLiteral("Рабочее пространство не найдено"));
     return etagOf(row.integer(0), actor.readOnly());

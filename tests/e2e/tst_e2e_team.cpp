@@ -184,30 +184,27 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        auto changeEmail = [this, &moved](const QString &typedPassword) {
-            e2e::clickCentre(window, rows()[0]);
-            QVERIFY(focusedField(QStringLiteral("nameField")));
-            QTest::keyClick(window, Qt::Key_Tab);
-            QMetaObject::invokeMethod(window->activeFocusItem(), "selectAll");
-            type(window, moved);
-            QTest::keyClick(window, Qt::Key_Return);
-            // The empty password keeps the dialog open and takes the focus.
-            QVERIFY(focusedField(QStringLiteral("currentPasswordField")));
-            type(window, typedPassword);
-            QTest::keyClick(window, Qt::Key_Return);
-            QTRY_VERIFY(!currentDialog());
-        };
-        changeEmail(QStringLiteral("wrong horse 5"));
-        if (QTest::currentTestFailed())
-            return;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            controller->notices()->history().contains(QStringLiteral("Текущий пароль указан неверно")),
-            20000);
+        e2e::clickCentre(window, rows()[0]);
+        QVERIFY(focusedField(QStringLiteral("nameField")));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QMetaObject::invokeMethod(window->activeFocusItem(), "selectAll");
+        type(window, moved);
+        QTest::keyClick(window, Qt::Key_Return);
+        // The empty password keeps the dialog open and takes the focus.
+        QVERIFY(focusedField(QStringLiteral("currentPasswordField")));
+        type(window, QStringLiteral("wrong horse 5"));
+        QTest::keyClick(window, Qt::Key_Return);
+        // Refused: the dialog stays open with what was typed and says why; nothing moved.
+        QTRY_COMPARE_WITH_TIMEOUT(currentDialog() ? currentDialog()->property("failure").toString()
+                                                  : QString(),
+                                  QStringLiteral("Текущий пароль указан неверно"), 20000);
         QCOMPARE(rows()[0]->property("subtitle").toString(), email + QStringLiteral(" · Владелец · активен"));
-
-        changeEmail(password);
-        if (QTest::currentTestFailed())
-            return;
+        // The cursor is back in the password, which the user types again.
+        QTRY_VERIFY(focusedField(QStringLiteral("currentPasswordField")));
+        QMetaObject::invokeMethod(window->activeFocusItem(), "selectAll");
+        type(window, password);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!currentDialog(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             controller->notices()->history().contains(QStringLiteral("Сотрудник обновлён")), 20000);
         QTRY_COMPARE(rows()[0]->property("subtitle").toString(),

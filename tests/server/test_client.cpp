@@ -46,6 +46,7 @@ Reply toReply(const httplib::Result &result)
     reply.body = QByteArray::fromStdString(result->body);
     reply.contentType = QByteArray::fromStdString(result->get_header_value("Content-Type"));
     reply.setCookie = QByteArray::fromStdString(result->get_header_value("Set-Cookie"));
+    reply.etag = QByteArray::fromStdString(result->get_header_value("ETag"));
     return reply;
 }
 
@@ -54,6 +55,13 @@ Reply toReply(const httplib::Result &result)
 Reply TestClient::get(const QString &path)
 {
     return toReply(m_http->Get(path.toStdString(), headersWith(cookie)));
+}
+
+Reply TestClient::getIfNoneMatch(const QString &path, const QByteArray &etag)
+{
+    httplib::Headers headers = headersWith(cookie);
+    headers.emplace("If-None-Match", etag.toStdString());
+    return toReply(m_http->Get(path.toStdString(), headers));
 }
 
 Reply TestClient::send(const char *method, const QString &path, const json::Object &body)

@@ -18,6 +18,7 @@ struct Reply {
     QByteArray body;
     QByteArray contentType;
     QByteArray setCookie;
+    QByteArray etag;
     json::Value json() const;
     json::Object object() const { return json().toObject(); }
     QString message() const { return object().get(u"message").toString(); }
@@ -33,6 +34,8 @@ public:
     ~TestClient();
 
     Reply get(const QString &path);
+    // A GET with If-None-Match, as the app asks whether the workspace changed.
+    Reply getIfNoneMatch(const QString &path, const QByteArray &etag);
     Reply send(const char *method, const QString &path, const json::Object &body);
     Reply sendRaw(const char *method, const QString &path, const QByteArray &body,
                   const char *contentType = "application/json");

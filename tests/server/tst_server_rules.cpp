@@ -244,6 +244,52 @@ private slots:
         QVERIFY(!reply.message().isEmpty());
     }
 
+    // The workspace answer carries its version as a tag, and a client that sends the tag back
+    // learns in one small answer that nothing changed.
+    void unchangedWorkspaceAnswersNotModified()
+    {
+        TestClient client(m_server.port());
+        QCOMPARE(client.signUp(u"etag@example.ru"_s, u"Метки"_s, password).status, 201);
+        const Reply first = client.get(u"/api/v1/workspace"_s);
+        QCOMPARE(first.status, 200);
+        const qint64 version = first.object().get(u"version").toInt();
+        QCOMPARE(first.etag, '"' + QByteArray::number(version) + '"');
+
+        struct Case {
+            QByteArray ifNoneMatch;
+            int status;
+        };
+        const Case cases[] = {
+            {first.etag, 304}, {"W/" + first.etag, 304}, {"\"other\", " + first.etag, 304},
+            {"*", 304},        {"\"999\"", 200},         {"garbage", 200},
+        };
+        for (const Case &each : cases) {
+            const Reply reply = client.getIfNoneMatch(u"/api/v1/workspace"_s, each.ifNoneMatch);
+            QVERIFY2(reply.status == each.status, each.ifNoneMatch.constData());
+            QCOMPARE(reply.etag, first.etag);
+            if (each.status == 304)
+                QVERIFY(reply.body.isEmpty());
+            else
+                QCOMPARE(reply.body, first.body);
+        }
+
+        // A save answers with the tag of the new version, which the old tag no longer matches.
+        const Reply saved = client.saveWorkspace(first.object().get(u"snapshot").toObject(), version);
+        QCOMPARE(saved.status, 200);
+        QCOMPARE(saved.etag, '"' + QByteArray::number(version + 1) + '"');
+        const Reply changed = client.getIfNoneMatch(u"/api/v1/workspace"_s, first.etag);
+        QCOMPARE(changed.status, 200);
+        QCOMPARE(changed.etag, saved.etag);
+        QCOMPARE(changed.object().get(u"version").toInt(), version + 1);
+        QCOMPARE(client.getIfNoneMatch(u"/api/v1/workspace"_s, saved.etag).status, 304);
+
+        // The tag says nothing to whoever is not signed in.
+        TestClient stranger(m_server.port());
+        const Reply refused = stranger.getIfNoneMatch(u"/api/v1/workspace"_s, saved.etag);
+        QCOMPARE(refused.status, 401);
+        QVERIFY(refused.etag.isEmpty());
+    }
+
     void bodiesOfUnknownLengthAreRefused()
     {
         const QByteArray chunked =

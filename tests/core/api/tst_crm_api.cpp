@@ -652,6 +652,47 @@ private slots:
         }
     }
 
+    // A workspace asked for with the tag of the one shown: 304 is "unchanged" and reads nothing;
+    // 304 to a plain load is no answer the app asked for; the tag of each answer comes back.
+    void fetchWorkspaceByTag_data()
+    {
+        QTest::addColumn<QByteArray>("sentTag");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answeredTag");
+        QTest::addColumn<QString>("outcome"); // "unchanged", "workspace" or "failure"
+        QTest::newRow("unchanged") << QByteArray("\"3\"") << 304 << QByteArray("\"3\"")
+                                   << QStringLiteral("unchanged");
+        QTest::newRow("changed") << QByteArray("\"2\"") << 200 << QByteArray("\"3\"")
+                                 << QStringLiteral("workspace");
+        QTest::newRow("no tag sent") << QByteArray() << 200 << QByteArray("\"3\"")
+                                     << QStringLiteral("workspace");
+        QTest::newRow("server without tags")
+            << QByteArray("\"2\"") << 200 << QByteArray() << QStringLiteral("workspace");
+        QTest::newRow("304 to a plain load")
+            << QByteArray() << 304 << QByteArray() << QStringLiteral("failure");
+    }
+    void fetchWorkspaceByTag()
+    {
+        QFETCH(QByteArray, sentTag);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answeredTag);
+        QFETCH(QString, outcome);
+        Response response =
+            Response::text(status, "application/json", status == 304 ? QByteArray() : validWorkspace);
+        if (!answeredTag.isEmpty())
+            response.header("etag", answeredTag);
+        m_server->enqueue(response);
+        const auto result = run(m_api->fetchWorkspace(sentTag));
+        QCOMPARE(m_server->lastRequest().headerValues("if-none-match").join("|"), sentTag);
+        if (outcome == u"failure") {
+            QVERIFY(errorAs<ApiException>(result.error));
+            return;
+        }
+        EXPECT_OK(result);
+        QCOMPARE(result.value->workspace.has_value(), outcome == u"workspace");
+        QCOMPARE(result.value->etag, status == 304 ? sentTag : answeredTag);
+    }
+
     void loadAppointmentsAnswer_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -27,7 +27,8 @@ inline const QString conflictMessage =
 
 // GET and PUT /api/v1/workspace with the server's version rule: a save under any version but the
 // current one is refused with 409; an accepted one stores the snapshot and counts the version up.
-// The booking requests and the team answer empty.
+// Like the real server it tags each answer with its version and answers 304 to If-None-Match of
+// the current one, unless tags are switched off. The booking requests and the team answer empty.
 class WorkspaceServer {
 public:
     explicit WorkspaceServer(json::Object snapshot, qint64 version = 1, bool readOnly = false)
@@ -37,16 +38,28 @@ public:
         m_state->version = version;
         m_state->readOnly = readOnly;
         std::shared_ptr<State> state = m_state;
-        m_http.on("GET", "/api/v1/workspace", [state](const loopback::Request &) {
+        m_http.on("GET", "/api/v1/workspace", [state](const loopback::Request &request) {
             QMutexLocker lock(&state->mutex);
+            const QByteArray tag = '"' + QByteArray::number(state->version) + '"';
+            if (state->tagged && request.header("if-none-match") == tag) {
+                ++state->notModified;
+                return loopback::Response::text(304, "application/json", QByteArray()).header("etag", tag);
+            }
+            ++state->fullLoads;
             const json::Object document{
                 {u"snapshot", state->snapshot}, {u"version", state->version}, {u"readOnly", state->readOnly}};
-            return loopback::Response::json(json::serialize(document));
+            loopback::Response response = loopback::Response::json(json::serialize(document));
+            if (state->tagged)
+                response.header("etag", tag);
+            return response;
         });
         m_http.on("PUT", "/api/v1/workspace", [state](const loopback::Request &request) {
             QMutexLocker lock(&state->mutex);
             const json::Object body = json::parse(request.body).toObject();
             state->puts.append(body);
+            if (!state->failures.isEmpty())
+                return state->failures.takeFirst();
+            const bool cut = std::exchange(state->cutAfterStoring, false);
             if (body.get(u"version").toInt(-1) != state->version) {
                 const json::Object error{{u"message", conflictMessage}};
                 return loopback::Response::json(409, json::serialize(error));
@@ -55,6 +68,9 @@ public:
             state->version += 1;
             loopback::Response response =
                 loopback::Response::json(json::serialize(json::Object{{u"version", state->version}}));
+            if (state->tagged)
+                response.header("etag", '"' + QByteArray::number(state->version) + '"');
+            response.dropConnection = cut;
             if (state->holdSaves)
                 response.hold();
             return response;
@@ -96,6 +112,35 @@ public:
         QMutexLocker lock(&m_state->mutex);
         return m_state->puts;
     }
+    // The next saves are answered with these, whatever they carry; nothing is stored.
+    void failNextSaves(QList<loopback::Response> answers)
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->failures = std::move(answers);
+    }
+    // The next accepted save is stored, and then its connection is closed before the answer.
+    void cutAfterStoringNextSave()
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->cutAfterStoring = true;
+    }
+    // Answers without tags, like a server that knows none.
+    void sendTags(bool tagged)
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->tagged = tagged;
+    }
+    // Whole workspace answers, and answers that it was unchanged.
+    int fullLoads() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->fullLoads;
+    }
+    int notModified() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->notModified;
+    }
 
 private:
     struct State {
@@ -104,7 +149,12 @@ private:
         qint64 version = 1;
         bool readOnly = false;
         bool holdSaves = false;
+        bool tagged = true;
+        bool cutAfterStoring = false;
+        int fullLoads = 0;
+        int notModified = 0;
         QList<json::Object> puts;
+        QList<loopback::Response> failures;
     };
     std::shared_ptr<State> m_state;
     loopback::Server m_http;
@@ -134,17 +184,18 @@ public:
                              if (onOpen)
                                  answer(onOpen(kind, opened.last().inputs));
                          });
-        QObject::connect(&host, &QmlDialogHost::settled, [this](int requestId, bool close, const QString &message) {
-            if (close) {
-                ++closedBySave;
-                return;
-            }
-            refusals.append(message);
-            if (onRefused)
-                answerRequest(requestId, onRefused(message));
-            else
-                host.dismiss(requestId);
-        });
+        QObject::connect(&host, &QmlDialogHost::settled,
+                         [this](int requestId, bool close, const QString &message) {
+                             if (close) {
+                                 ++closedBySave;
+                                 return;
+                             }
+                             refusals.append(message);
+                             if (onRefused)
+                                 answerRequest(requestId, onRefused(message));
+                             else
+                                 host.dismiss(requestId);
+                         });
     }
 
     // Confirms the latest dialog with `result`, or closes it.

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora
+import "find.js" as Find
 
 // "Онлайн-запись" with one of its dialogs open. `section` names the state: "status" for the
 // status of the first request; "settings" for the booking settings as they open; "errors" for
@@ -56,16 +57,20 @@ Item {
         interval: 400
         onTriggered: {
             const settings = dialog.settings;
+            // Typed into the fields, which hand every edit to the dialog's state.
+            const type = (name, text) => {
+                Find.item(dialog, name).text = text;
+            };
             if (scene.section === "errors") {
-                settings.title.text = "З";
-                settings.horizon.text = "0";
-                settings.services.setPrice(0, "-1");
+                type("titleField", "З");
+                type("horizonField", "0");
+                type(settings.services.keyAt(0) + "-price", "-1");
                 dialog.confirmed();
             } else if (scene.section === "scrolled") {
-                settings.addService();
-                settings.services.setName(settings.services.count - 1, "");
-                settings.services.setDuration(settings.services.count - 1, "5");
-                settings.schedule.setStart(2, "9:00");
+                const added = settings.addService();
+                type(added + "-name", "");
+                type(added + "-duration", "5");
+                type(settings.schedule.keyAt(2) + "-start", "9:00");
                 // Saved a moment later, as a user would, once the new card is laid out.
                 confirmLater.start();
                 return;

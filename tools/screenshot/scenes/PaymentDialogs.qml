@@ -85,8 +85,8 @@ Item {
             case "payment":
                 scene.field(dialog, "amountField").text = "4500";
                 scene.field(dialog, "basisField").text = "Оплата ремонта";
-                scene.field(dialog, "methodField").choose(1);
-                scene.field(dialog, "orderField").choose(1);
+                dialog.form.chooseMethod(1);
+                dialog.form.chooseOrder(1);
                 break;
             case "payment-orders":
                 openOrders.start();

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora
+import "find.js" as Find
 
 // "Таблицы" with the spreadsheet editor open. `section` names the editor's state: "empty" for a
 // spreadsheet without cells, "cells" for one with a column of figures and a formula, "message"
@@ -38,8 +39,8 @@ Item {
             if (!dialog)
                 return;
             if (scene.section === "message") {
-                dialog.editor.cell.text = "M12";
-                dialog.editor.value.text = "=B12*C2";
+                Find.item(dialog, "cellField").text = "M12";
+                Find.item(dialog, "valueField").text = "=B12*C2";
                 dialog.editor.applyCell();
             } else if (scene.section === "cells") {
                 dialog.editor.selectCell("11:1");

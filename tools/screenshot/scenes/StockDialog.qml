@@ -14,6 +14,20 @@ Item {
 
     property bool settled: false
 
+    function field(dialog, name) {
+        const walk = item => {
+            if (item.objectName === name)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = walk(item.children[i]);
+                if (found)
+                    return found;
+            }
+            return null;
+        };
+        return walk(dialog.contentItem);
+    }
+
     OrdersPage {
         id: page
         anchors.fill: parent
@@ -41,18 +55,18 @@ Item {
             if (!dialog)
                 return;
             if (scene.section === "item-errors") {
-                dialog.itemState.name = "Д";
-                dialog.itemState.quantity = "2,5";
-                dialog.itemState.cost = "-100";
-                dialog.itemState.validate();
+                scene.field(dialog, "nameField").text = "Д";
+                scene.field(dialog, "quantityField").text = "2,5";
+                scene.field(dialog, "costField").text = "-100";
+                dialog.confirmed();
             } else if (scene.section === "movement") {
-                dialog.movement.amount = "12";
-                dialog.movement.cost = "1450,50";
-                dialog.movement.reason = "Поставка по накладной №318 от 3 марта";
+                scene.field(dialog, "amountField").text = "12";
+                scene.field(dialog, "costField").text = "1450,50";
+                scene.field(dialog, "reasonField").text = "Поставка по накладной №318 от 3 марта";
             } else if (scene.section === "movement-errors") {
-                dialog.movement.amount = "9";
-                dialog.movement.cost = "1450,50";
-                dialog.movement.chooseKind(1);
+                scene.field(dialog, "amountField").text = "9";
+                scene.field(dialog, "costField").text = "1450,50";
+                dialog.form.chooseKind(1);
             }
             scene.settled = true;
         }

@@ -129,14 +129,21 @@ FocusScope {
                 property string shown
                 property bool taking: false
                 property bool editing: false
+                // A text given before the editor is complete is taken once it is.
+                property bool complete: false
                 function take() {
+                    if (!complete)
+                        return;
                     taking = true;
                     text = field.text;
                     shown = text;
                     taking = false;
                 }
-                Component.onCompleted: if (field.maxLines > 1)
-                    take()
+                Component.onCompleted: {
+                    complete = true;
+                    if (field.maxLines > 1)
+                        take();
+                }
                 onTextChanged: {
                     if (taking || field.maxLines <= 1 || text === shown)
                         return;

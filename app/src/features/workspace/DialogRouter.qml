@@ -73,11 +73,11 @@ Item {
             router.host.finish(requestId, result);
         });
         dialog.closed.connect(() => {
-            delete router._open[requestId];
             // A dialog closed because the screen is going away answers nothing: the host, gone
             // already, has ended its waiters itself.
             if (!router || router.gone)
                 return;
+            delete router._open[requestId];
             if (!entry.closedByHost)
                 router.host.dismiss(requestId);
             if (router.current === dialog)

@@ -137,14 +137,19 @@ Dialog {
     // The fields wait while an answer is saved; a refused answer gives the cursor back where it was.
     property Item _focusBeforeBusy: null
     onBusyChanged: {
-        if (busy) {
+        if (busy)
             _focusBeforeBusy = scroller.Window.activeFocusItem;
-        } else if (opened) {
-            if (_focusBeforeBusy && _focusBeforeBusy.visible && _focusBeforeBusy.enabled)
-                _focusBeforeBusy.forceActiveFocus(Qt.OtherFocusReason);
-            else
-                _focusFirst();
-        }
+        else if (opened)
+            // After the form is enabled again, or the field cannot take the focus.
+            Qt.callLater(_restoreFocus);
+    }
+    function _restoreFocus() {
+        if (!opened || busy)
+            return;
+        if (_focusBeforeBusy && _focusBeforeBusy.visible && _focusBeforeBusy.enabled)
+            _focusBeforeBusy.forceActiveFocus(Qt.OtherFocusReason);
+        else
+            _focusFirst();
     }
 
     background: Rectangle {
@@ -307,6 +312,8 @@ Dialog {
                     text: "Продолжить редактирование"
                     font.pixelSize: CrmTheme.textBodyLarge
                     onClicked: discardQuestion.close()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                 }
                 CrmButton {
                     objectName: "discardButton"
@@ -315,6 +322,8 @@ Dialog {
                         discardQuestion.close();
                         dialog.close();
                     }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                 }
             }
         }

@@ -83,6 +83,16 @@ Item {
 
     Component.onCompleted: pageState.reload()
 
+    // Back at the window: a colleague may have saved meanwhile. An unchanged workspace costs one
+    // small answer; a changed one arrives row by row.
+    Connections {
+        target: page.Window.window
+        function onActiveChanged() {
+            if (page.Window.window.active)
+                pageState.refreshSoon();
+        }
+    }
+
     Shortcut {
         sequence: StandardKey.Refresh
         onActivated: pageState.reload()

@@ -150,14 +150,6 @@ DialogSession DialogHost::open(DialogKind::Kind kind, json::Object inputs)
     return DialogSession(this, requestId);
 }
 
-QCoro::Task<std::optional<json::Value>> DialogHost::askOnce(DialogKind::Kind kind, json::Object inputs)
-{
-    DialogSession dialog = open(kind, std::move(inputs));
-    std::optional<json::Value> answer = co_await dialog.answer();
-    dialog.close();
-    co_return answer;
-}
-
 void DialogHost::deliver(Request &request, std::optional<json::Value> value)
 {
     if (request.waiter) {

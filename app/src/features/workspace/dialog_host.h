@@ -95,9 +95,6 @@ public:
 
     // `inputs` are what the dialog shows at start.
     DialogSession open(DialogKind::Kind kind, json::Object inputs);
-    // Opens the dialog and closes it with its first answer, which it returns; nothing when the
-    // user closed it.
-    QCoro::Task<std::optional<json::Value>> askOnce(DialogKind::Kind kind, json::Object inputs);
 
     // A JSON value carried in a QVariant, as the dialog views hand it around.
     static QVariant wrap(const json::Value &value) { return QVariant::fromValue(value); }

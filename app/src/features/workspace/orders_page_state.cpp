@@ -564,6 +564,10 @@ QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceCha
             co_return SaveResult{Status::Refused, prepared.message, {}};
         QString failure;
         bool newerOnServer = false;
+        // Remembered before it goes: a save that lands although its answer is lost is still this
+        // page's own, and a retry must not take it for a colleague's change.
+        for (const change::Written &written : std::as_const(prepared.written))
+            m_ownWrites.insert(written.ref.tag(), written.value);
         try {
             const CrmApi::SavedWorkspace saved =
                 co_await api->saveWorkspaceTagged(prepared.snapshot, current.version());
@@ -572,8 +576,6 @@ QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceCha
             // Confirmed: a load that began before now may hold what this save replaced.
             ++m_savesConfirmed;
             m_etag = saved.etag;
-            for (const change::Written &written : std::as_const(prepared.written))
-                m_ownWrites.insert(written.ref.tag(), written.value);
             orders::DashboardWorkspace dashboard = std::move(*prepared.dashboard);
             dashboard.workspace = dashboard.workspace.withVersion(saved.version);
             // A load begun after the confirmation that is shown first is newer still, and stays.
@@ -612,7 +614,8 @@ QCoro::Task<bool> OrdersPageState::catchUp()
             co_await QtConcurrent::run(orders::prepareDashboard, std::move(*fetched.workspace));
         if (!self)
             co_return false;
-        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, m_savesConfirmed) && self) {
+        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, m_savesConfirmed) &&
+            self) {
             ++m_loadsShown;
             m_etag = fetched.etag;
             m_sinceFullLoad.restart();

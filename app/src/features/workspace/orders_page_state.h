@@ -28,7 +28,7 @@
 
 // Everything the workspace screen knows: the workspace, the booking requests and the team loaded
 // beside it, the selected section, the order filters and search text, and the loading, saving and
-// error flags. Sections and dialogs change the workspace only through saveSnapshot.
+// error flags. Sections and dialogs change the workspace only through saveChange.
 //
 // Every step after an await first checks that the screen still exists: results that arrive after
 // it has gone are dropped.
@@ -127,6 +127,8 @@ public:
     // never sent. True when the server accepted it and the screen adopted it; the notice is
     // shown here either way. The check, the writing and the preparing of the saved workspace
     // for the dashboard run on the thread pool.
+    // Handlers save through saveChange, which applies their change again after a colleague's
+    // save instead of sending a finished copy that a 409 would refuse.
     QCoro::Task<bool> saveSnapshot(Workspace base, json::Object snapshot, QString successMessage);
     // Saves a change: waits for the saves before it, applies it to the workspace as it is then,
     // checks and sends the result; when a colleague saved first (409), takes the workspace as it
@@ -158,10 +160,6 @@ public:
     Q_INVOKABLE void refreshSoon();
     Q_INVOKABLE void requestSignOut();
 
-    // The notice of a handler whose dialog returned while another save was running: its change
-    // is not kept, and the user should know.
-    static inline const QString busyNotice =
-        QStringLiteral("Изменения не сохранены: идёт другое сохранение. Повторите действие.");
     // The sign-in page's notice after a sign-out the server never heard of.
     static inline const QString signOutOfflineNotice =
         QStringLiteral("Вы вышли из аккаунта. Сервер недоступен и не получил уведомление о выходе.");

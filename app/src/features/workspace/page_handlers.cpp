@@ -76,24 +76,6 @@ QCoro::Task<bool> PageHandlers::editAndSave(QPointer<OrdersPageState> page, Dial
     co_return co_await runDialog(page, kind, std::move(inputs), std::move(handle));
 }
 
-QCoro::Task<std::optional<json::Value>> PageHandlers::askToSave(QPointer<OrdersPageState> page,
-                                                                DialogKind::Kind kind, json::Object inputs)
-{
-    QPointer<DialogHost> dialogs = page ? page->dialogs() : nullptr;
-    if (!dialogs)
-        co_return std::nullopt;
-    DialogSession dialog = dialogs->open(kind, std::move(inputs));
-    std::optional<json::Value> result = co_await dialog.answer();
-    dialog.close();
-    if (!page || !result)
-        co_return std::nullopt;
-    if (page->saving()) {
-        page->showActionMessage(OrdersPageState::busyNotice);
-        co_return std::nullopt;
-    }
-    co_return result;
-}
-
 std::optional<json::Value> PageHandlers::entryAt(const json::Object &object, QStringView key, int index)
 {
     const json::Array entries = OrdersPageState::snapshotList(object, key);

@@ -17,7 +17,7 @@
 
 // What the handlers of every section share: the page they act on, the checks before an editing
 // dialog opens, and the checks between its answer and the save. They reach the screen only
-// through its public seam: the workspace, the saving flag, the dialog host, saveSnapshot and
+// through its public seam: the workspace, the saving flag, the dialog host, saveChange and
 // showActionMessage.
 //
 // The handler coroutines keep only locals after their first await (the handlers object may go
@@ -57,8 +57,8 @@ protected:
 
     // Makes the change an answer asks for; nothing, with `refusal` set, when the answer itself
     // is refused.
-    using ChangeOf = std::function<std::optional<change::WorkspaceChange>(const json::Value &answer,
-                                                                         QString *refusal)>;
+    using ChangeOf =
+        std::function<std::optional<change::WorkspaceChange>(const json::Value &answer, QString *refusal)>;
     // runDialog, with each answer saved as the change `changeOf` makes of it. A record the
     // answer creates keeps the id of the first try on every later one, so an answer whose save
     // may have arrived although its answer did not (a cut connection) is never saved twice. A
@@ -66,13 +66,6 @@ protected:
     // the record as it is now.
     static QCoro::Task<bool> editAndSave(QPointer<OrdersPageState> page, DialogKind::Kind kind,
                                          json::Object inputs, ChangeOf changeOf);
-
-    // Opens the dialog and waits for it. Its answer only when the page still exists, the dialog
-    // was confirmed, and no other save started while it was open; in that last case the page says
-    // so, because saying nothing would lose the input without a word. When an answer comes, the
-    // page is still there for the caller's save.
-    static QCoro::Task<std::optional<json::Value>> askToSave(QPointer<OrdersPageState> page,
-                                                             DialogKind::Kind kind, json::Object inputs);
 
     // The entry at `index` of the list under `key` of `object`, or of the current snapshot;
     // nothing past the list.

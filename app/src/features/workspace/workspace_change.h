@@ -98,7 +98,8 @@ struct SaveResult {
 json::Object withRecordFirst(const json::Object &snapshot, QStringView key, const json::Value &record);
 // The snapshot with the record at `ref` replaced by `record`, in its place; unchanged when there
 // is no such record.
-json::Object withRecordReplaced(const json::Object &snapshot, const RecordRef &ref, const json::Value &record);
+json::Object withRecordReplaced(const json::Object &snapshot, const RecordRef &ref,
+                                const json::Value &record);
 // `current` with the keys the user changed from `shown` to `edited`: their values, in their places;
 // keys the user removed are removed. Everything else stays as it is in `current`, so a colleague's
 // change to another key of the same record is kept.

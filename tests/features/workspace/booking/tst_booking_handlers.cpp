@@ -1,13 +1,14 @@
 // The booking section's handlers against a loopback server: marking every request read and
 // changing a request's status (the calls sent and the page's list after them, refusals and network
-// failures), and the booking settings saved with the snapshot, with dialogs answered through the
-// real dialog host by the real dialog states.
+// failures), and the booking settings saved with the snapshot while colleagues save too, with
+// dialogs answered through the real dialog host by the real dialog states.
 
 #include "core/api/crm_api.h"
 #include "features/workspace/booking/appointment_status_dialog_state.h"
 #include "features/workspace/booking/booking_handlers.h"
 #include "features/workspace/booking/booking_settings_dialog_state.h"
 #include "features/workspace/section_builder.h"
+#include "features/workspace/workspace_change.h"
 #include "workspace_fixture.h"
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,57 @@ const QByteArray requests =
 const QByteArray settingsSnapshot =
     R"({"orders":[],"bookingSettings":{"widgetColor":"red","title":"Запись","enabled":true,)"
     R"("services":[{"id":"s1","name":"Диагностика","durationMinutes":30,"priceKopecks":0,"active":true}]},"custom":[1]})";
+
+// Settings as this client writes them: the nine keys, a service, two days.
+const QByteArray fullSettingsSnapshot =
+    R"({"orders":[],"bookingSettings":{"enabled":true,"title":"Запись","description":"","address":"",)"
+    R"("phone":"","slotIntervalMinutes":30,"horizonDays":30,)"
+    R"("services":[{"id":"s1","name":"Диагностика","durationMinutes":30,"priceKopecks":0,"active":true}],)"
+    R"("schedule":[{"weekday":1,"enabled":true,"start":"10:00","end":"19:00"},)"
+    R"({"weekday":2,"enabled":true,"start":"10:00","end":"19:00"}],"widgetColor":"red"},"custom":[1]})";
+
+// The settings dialog opened on `inputs`, driven by `steps`, confirmed.
+std::optional<json::Value> settingsAnswer(const json::Object &inputs,
+                                          const std::function<void(BookingSettingsDialogState &)> &steps)
+{
+    BookingSettingsDialogState state;
+    state.setInputs(DialogHost::wrap(inputs));
+    steps(state);
+    if (!state.validate().isEmpty())
+        return std::nullopt;
+    return state.answerValue();
+}
+
+// The user's change: 14 days ahead and a price for the service.
+std::optional<json::Value> userSettings(const json::Object &inputs)
+{
+    return settingsAnswer(inputs, [](BookingSettingsDialogState &state) {
+        state.setValue(BookingSettingsDialogState::horizonKey, QStringLiteral("14"));
+        state.setValue(QStringLiteral("s1-price"), QStringLiteral("500"));
+    });
+}
+
+// The status dialog with the entry `index` chosen, confirmed.
+std::optional<json::Value> statusChosen(const json::Object &inputs, int index)
+{
+    AppointmentStatusDialogState state;
+    state.setInputs(DialogHost::wrap(inputs));
+    state.setStatusIndex(index);
+    return state.answerValue();
+}
+
+// Another save of the page: "custom" set to "другое", with the notice `notice`.
+change::WorkspaceChange otherChange(const QString &notice)
+{
+    change::WorkspaceChange made;
+    made.apply = [notice](const Workspace &current) {
+        change::Applied applied;
+        applied.snapshot = current.snapshot().inserted(u"custom", u"другое");
+        applied.notice = notice;
+        return applied;
+    };
+    return made;
+}
 
 } // namespace
 
@@ -83,11 +136,15 @@ class TestBookingHandlers : public QObject, fixture::SectionUnderTest<BookingHan
                                   const json::Object &inputs) -> std::optional<json::Value> {
             if (kind != DialogKind::BookingSettings)
                 return std::nullopt;
-            BookingSettingsDialogState state;
-            state.setInputs(DialogHost::wrap(inputs));
-            steps(state);
-            return DialogHost::unwrap(state.save());
+            return settingsAnswer(inputs, steps);
         };
+    }
+    json::Object storedSettings() const { return server->snapshot()[u"bookingSettings"].toObject(); }
+    // The user's change made: 14 days ahead and the price, the rest as in `settings`.
+    static void checkUserSettings(const json::Object &settings)
+    {
+        QCOMPARE(settings[u"horizonDays"], json::Value(14));
+        QCOMPARE(settings[u"services"].toArray()[0].toObject()[u"priceKopecks"], json::Value(50000));
     }
 
 private slots:
@@ -130,10 +187,7 @@ private slots:
                              const json::Object &inputs) -> std::optional<json::Value> {
             if (kind != DialogKind::AppointmentStatus)
                 return std::nullopt;
-            AppointmentStatusDialogState state;
-            state.setInputs(DialogHost::wrap(inputs));
-            state.setStatusIndex(1);
-            return DialogHost::unwrap(state.result());
+            return statusChosen(inputs, 1);
         };
         QCoro::waitFor(handlers->changeAppointment(page->appointments()[0]));
         QCOMPARE(dialogs->opened.size(), 1);
@@ -178,9 +232,7 @@ private slots:
                                     const json::Object &inputs) -> std::optional<json::Value> {
             if (dismiss)
                 return std::nullopt;
-            AppointmentStatusDialogState state;
-            state.setInputs(DialogHost::wrap(inputs));
-            return DialogHost::unwrap(state.result());
+            return statusChosen(inputs, -1);
         };
         const QByteArray before = listText(page->appointments());
         QCoro::waitFor(handlers->changeAppointment(parsed(request)));
@@ -190,8 +242,9 @@ private slots:
         QCOMPARE(listText(page->appointments()), before);
     }
 
-    // A refusal shows the server's message, a network failure its own text; the list stays as it
-    // was and nothing escapes the action.
+    // A refusal shows the server's message, a network failure its own text: marking read in a
+    // notice, the status in its dialog, which stays open until the user closes it. The list stays
+    // as it was and nothing escapes the action.
     void failures_data()
     {
         QTest::addColumn<bool>("markRead");
@@ -219,29 +272,69 @@ private slots:
             QCoro::waitFor(handlers->markAppointmentsRead());
         else
             QCoro::waitFor(handlers->changeAppointment(page->appointments()[0]));
-        QVERIFY(!patches().isEmpty());
-        QCOMPARE(notices().size(), 1);
+        QCOMPARE(patches().size(), 1);
+        const QStringList shown = markRead ? notices() : dialogs->refusals;
+        QCOMPARE(shown.size(), 1);
         if (network) {
-            QVERIFY(!notices()[0].isEmpty());
-            QVERIFY(notices()[0] != BookingHandlers::allReadNotice &&
-                    notices()[0] != BookingHandlers::statusNotice);
+            QVERIFY(!shown[0].isEmpty());
+            QVERIFY(shown[0] != BookingHandlers::allReadNotice && shown[0] != BookingHandlers::statusNotice);
         } else {
-            QCOMPARE(notices()[0], QStringLiteral("Ваша роль не позволяет"));
+            QCOMPARE(shown[0], QStringLiteral("Ваша роль не позволяет"));
         }
+        if (!markRead)
+            QVERIFY(notices().isEmpty());
         QCOMPARE(listText(page->appointments()), before);
     }
 
-    // The dialog opens on the stored settings; what it returns replaces them in a copy of the
-    // snapshot, every other key as it was, saved under the version the dialog started from.
+    // A status that could not be sent is sent when the user confirms again once the server is
+    // back: one change, one notice.
+    void statusSentAgainAfterAFailure_data()
+    {
+        QTest::addColumn<bool>("down");
+        QTest::newRow("500 with a message") << false;
+        QTest::newRow("server down") << true;
+    }
+    void statusSentAgainAfterAFailure()
+    {
+        QFETCH(bool, down);
+        start();
+        loopback::Response failure = loopback::Response::json(500, R"({"message":"Сервер перегружен"})");
+        failure.dropConnection = down;
+        std::optional<json::Value> mine;
+        dialogs->onOpen = [&](DialogKind::Kind, const json::Object &inputs) {
+            // The next request is this dialog's call; the server is back for the one after it.
+            server->http().enqueue(failure);
+            mine = statusChosen(inputs, 3);
+            return mine;
+        };
+        dialogs->onRefused = [&](const QString &) {
+            return std::exchange(mine, std::nullopt);
+        };
+        QCoro::waitFor(handlers->changeAppointment(page->appointments()[0]));
+
+        QCOMPARE(dialogs->refusals.size(), 1);
+        if (!down)
+            QCOMPARE(dialogs->refusals[0], QStringLiteral("Сервер перегружен"));
+        QCOMPARE(dialogs->closedBySave, 1);
+        const QList<loopback::Request> sent = patches();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].target, QByteArray("/api/appointments/a%2F1"));
+        QCOMPARE(sent[1].body, QByteArray(R"({"status":"cancelled","isRead":true})"));
+        QCOMPARE(notices(), QStringList{BookingHandlers::statusNotice});
+        QCOMPARE(page->appointments()[0].get(u"status").toString(), QStringLiteral("cancelled"));
+    }
+
+    // The dialog opens on the stored settings; the keys it changed go onto them, the keys it
+    // added go last, every other key of the settings and the snapshot as it was.
     void settingsSaved()
     {
         start(settingsSnapshot);
         settingsWith([](BookingSettingsDialogState &state) {
             // Nothing stored for the interval and the horizon: 30 and 30.
             QCOMPARE(state.interval(), 30);
-            QCOMPARE(state.horizon()->text(), QStringLiteral("30"));
-            state.title()->setText(QStringLiteral(" Онлайн-запись в сервис "));
-            state.services()->setPrice(0, QStringLiteral("1500,5"));
+            QCOMPARE(state.text(BookingSettingsDialogState::horizonKey), QStringLiteral("30"));
+            state.setValue(BookingSettingsDialogState::titleKey, QStringLiteral(" Онлайн-запись в сервис "));
+            state.setValue(QStringLiteral("s1-price"), QStringLiteral("1500,5"));
         });
         QCoro::waitFor(handlers->editBookingSettings());
         QCOMPARE(dialogs->opened.size(), 1);
@@ -292,24 +385,124 @@ private slots:
         QCOMPARE(notices(), shown);
     }
 
-    // The dialog returns while another save runs: its change is not kept, and the user is told.
-    void settingsWhileSaving()
+    // Confirmed while another save of the page runs, the settings are saved after it, onto what
+    // it left: both are on the server.
+    void settingsSavedAfterTheRunningSave()
     {
         start(settingsSnapshot);
         QCoro::Task<> editing = handlers->editBookingSettings();
         QTRY_COMPARE(dialogs->opened.size(), 1);
         server->holdSaves();
-        const Workspace base = *page->workspace();
-        QCoro::Task<bool> other = page->saveSnapshot(base, base.snapshot(), QStringLiteral("Другое"));
-        QTRY_VERIFY(page->saving());
-        BookingSettingsDialogState state;
-        state.setInputs(DialogHost::wrap(dialogs->opened[0].inputs));
-        dialogs->answer(DialogHost::unwrap(state.save()));
-        QCoro::waitFor(std::move(editing));
-        QCOMPARE(notices(), QStringList{OrdersPageState::busyNotice});
-        server->http().release();
-        QVERIFY(QCoro::waitFor(std::move(other)));
+        QCoro::Task<change::SaveResult> other = page->saveChange(otherChange(QStringLiteral("Другое")));
+        QTRY_COMPARE(server->puts().size(), 1);
+        dialogs->answer(userSettings(dialogs->opened[0].inputs));
+        QTest::qWait(50);
         QCOMPARE(server->puts().size(), 1);
+        server->http().release();
+        QVERIFY(QCoro::waitFor(std::move(other)).saved());
+        QCoro::waitFor(std::move(editing));
+
+        QCOMPARE(server->puts().size(), 2);
+        QCOMPARE(server->puts()[1].get(u"version").toInt(), 2);
+        QCOMPARE(server->snapshot()[u"custom"].toString(), QStringLiteral("другое"));
+        checkUserSettings(storedSettings());
+        QCOMPARE(notices(), (QStringList{QStringLiteral("Другое"), BookingHandlers::settingsSavedNotice}));
+        QVERIFY(dialogs->refusals.isEmpty());
+    }
+
+    // A colleague saves something else while the dialog is open: both are kept.
+    void settingsKeepAColleaguesOtherSave()
+    {
+        start(fullSettingsSnapshot);
+        QCoro::Task<> editing = handlers->editBookingSettings();
+        const json::Object theirs = parsed(fullSettingsSnapshot)
+                                        .toObject()
+                                        .inserted(u"organizationProfile", json::Object{{u"name", u"Их"}});
+        server->replace(theirs);
+        dialogs->answer(userSettings(dialogs->opened[0].inputs));
+        QCoro::waitFor(std::move(editing));
+
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
+        QCOMPARE(server->snapshot()[u"organizationProfile"], theirs[u"organizationProfile"]);
+        checkUserSettings(storedSettings());
+        QCOMPARE(page->workspace()->snapshot(), server->snapshot());
+    }
+
+    // A colleague changed the settings themselves: the dialog stays open with the sentence and
+    // their save stays. Confirmed again, the keys the user changed go onto their settings, and
+    // their title and hours stay.
+    void settingsChangedByAColleague()
+    {
+        start(fullSettingsSnapshot);
+        QCoro::Task<> editing = handlers->editBookingSettings();
+        const json::Object before = parsed(fullSettingsSnapshot).toObject();
+        const json::Object stored = before[u"bookingSettings"].toObject();
+        const json::Array days = stored[u"schedule"].toArray();
+        const json::Object theirs = before.inserted(
+            u"bookingSettings",
+            stored.inserted(u"title", u"Их запись")
+                .inserted(u"schedule", days.replaced(1, days[1].toObject().inserted(u"enabled", false))));
+        server->replace(theirs);
+        const std::optional<json::Value> mine = userSettings(dialogs->opened[0].inputs);
+        bool theirsKept = false;
+        dialogs->onRefused = [&](const QString &) {
+            theirsKept = server->snapshot() == theirs;
+            return theirsKept ? mine : std::nullopt;
+        };
+        dialogs->answer(mine);
+        QCoro::waitFor(std::move(editing));
+
+        QCOMPARE(
+            dialogs->refusals,
+            QStringList{QStringLiteral("Настройки онлайн-записи изменил другой сотрудник (заголовок, рабочее "
+                                       "время) — проверьте поля и сохраните ещё раз.")});
+        QVERIFY(theirsKept);
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
+        const json::Object saved = storedSettings();
+        checkUserSettings(saved);
+        QCOMPARE(saved[u"title"].toString(), QStringLiteral("Их запись"));
+        QCOMPARE(saved[u"schedule"], theirs[u"bookingSettings"].toObject()[u"schedule"]);
+        QCOMPARE(saved[u"widgetColor"].toString(), QStringLiteral("red"));
+    }
+
+    // A save that fails keeps the dialog open with the server's message, or the network's text;
+    // confirmed again once the server is back, the settings are saved once.
+    void settingsFailureKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<bool>("down");
+        QTest::newRow("500 with a message") << false;
+        QTest::newRow("server down") << true;
+    }
+    void settingsFailureKeepsTheDialogOpen()
+    {
+        QFETCH(bool, down);
+        start(fullSettingsSnapshot);
+        loopback::Response failure = loopback::Response::json(500, R"({"message":"Сервер перегружен"})");
+        failure.dropConnection = down;
+        server->failNextSaves({failure});
+        std::optional<json::Value> mine;
+        dialogs->onOpen = [&](DialogKind::Kind, const json::Object &inputs) {
+            mine = userSettings(inputs);
+            return mine;
+        };
+        dialogs->onRefused = [&](const QString &) {
+            return std::exchange(mine, std::nullopt);
+        };
+        QCoro::waitFor(handlers->editBookingSettings());
+
+        QCOMPARE(dialogs->refusals.size(), 1);
+        if (down)
+            QVERIFY(!dialogs->refusals[0].isEmpty() &&
+                    dialogs->refusals[0] != BookingHandlers::settingsSavedNotice);
+        else
+            QCOMPARE(dialogs->refusals[0], QStringLiteral("Сервер перегружен"));
+        QCOMPARE(server->puts().size(), 2);
+        QCOMPARE(server->version(), 2);
+        checkUserSettings(storedSettings());
+        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
     }
 };
 

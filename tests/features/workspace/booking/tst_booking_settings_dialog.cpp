@@ -39,8 +39,37 @@ struct OpenDialog {
         const int role = model->roleNames().key(name, -1);
         return model->data(model->index(row, 0), role);
     }
-    QString service(int row, const char *name) { return role(state.services(), row, name).toString(); }
-    QString day(int row, const char *name) { return role(state.schedule(), row, name).toString(); }
+    // A row's role ("fieldKey", "active", "removable"; "day", "dayEnabled"), or the text of one of
+    // its fields by its suffix ("name", "duration", "price"; "start", "end").
+    QString service(int row, const char *name)
+    {
+        const QVariant shown = role(state.services(), row, name);
+        return shown.isValid() ? shown.toString() : state.text(fieldOf(state.services()->keyAt(row), name));
+    }
+    QString day(int row, const char *name)
+    {
+        const QVariant shown = role(state.schedule(), row, name);
+        return shown.isValid() ? shown.toString() : state.text(fieldOf(state.schedule()->keyAt(row), name));
+    }
+    QString serviceError(int row, const char *suffix)
+    {
+        return state.error(fieldOf(state.services()->keyAt(row), suffix));
+    }
+    QString dayError(int row, const char *suffix)
+    {
+        return state.error(fieldOf(state.schedule()->keyAt(row), suffix));
+    }
+    static QString fieldOf(const QString &rowKey, const char *suffix)
+    {
+        return rowKey + u'-' + QString::fromLatin1(suffix);
+    }
+    // Confirmed: the settings answered when every check passed.
+    std::optional<json::Object> saved()
+    {
+        if (!state.validate().isEmpty())
+            return std::nullopt;
+        return state.answerValue()->toObject();
+    }
 
     BookingSettingsDialogState state;
     QAbstractItemModelTester servicesTester{state.services(),
@@ -95,11 +124,12 @@ private slots:
         QFETCH(QString, horizon);
         OpenDialog dialog(settings);
         QCOMPARE(dialog.state.enabled(), enabled);
-        QCOMPARE(dialog.state.title()->text(), title);
+        QCOMPARE(dialog.state.text("title"), title);
         QCOMPARE(dialog.state.interval(), interval);
         QCOMPARE(dialog.state.intervalLabels().at(dialog.state.intervalIndex()),
                  QString::number(interval) + " минут");
-        QCOMPARE(dialog.state.horizon()->text(), horizon);
+        QCOMPARE(dialog.state.text("horizon"), horizon);
+        QVERIFY(!dialog.state.changed());
     }
 
     // Services and days as shown: missing values take their defaults, odd ones the nearest valid
@@ -235,15 +265,15 @@ private slots:
         OpenDialog dialog(
             R"({"schedule":[{"weekday":1,"enabled":true,"start":"10:00","end":"19:00","note":"x"}],"widget":{"color":"red"},"title":"Старый",)"
             R"("services":[{"id":"s1","name":"Диагностика","durationMinutes":30,"priceKopecks":0,"active":true,"extra":[1]}],"enabled":false})");
-        dialog.state.title()->setText("  Запись онлайн  ");
-        dialog.state.phone()->setText(" +7 900 ");
+        dialog.state.setValue("title", "  Запись онлайн  ");
+        dialog.state.setValue("phone", " +7 900 ");
         dialog.state.setEnabled(true);
         dialog.state.setIntervalIndex(3);
-        dialog.state.horizon()->setText(" 14 ");
-        dialog.state.services()->setName(0, " Диагностика платы ");
-        dialog.state.services()->setPrice(0, "1500,5");
-        dialog.state.services()->setDuration(0, "+45");
-        const std::optional<json::Object> saved = dialog.state.saveSettings();
+        dialog.state.setValue("horizon", " 14 ");
+        dialog.state.setValue("s1-name", " Диагностика платы ");
+        dialog.state.setValue("s1-price", "1500,5");
+        dialog.state.setValue("s1-duration", "+45");
+        const std::optional<json::Object> saved = dialog.saved();
         QVERIFY(saved);
         QCOMPARE(keysOf(*saved),
                  (QStringList{"schedule", "widget", "title", "services", "enabled", "description", "address",
@@ -265,8 +295,8 @@ private slots:
             R"({"title":"Запись","slotIntervalMinutes":"50","horizonDays":400.5,)"
             R"("services":[{"id":"s1","name":"Замена","durationMinutes":"90","priceKopecks":99.5,"active":1}],)"
             R"("schedule":[{"enabled":true},{"weekday":"3","enabled":false,"start":"9:00"}]})");
-        dialog.state.schedule()->setEnd(1, " 8 ");
-        const std::optional<json::Object> saved = dialog.state.saveSettings();
+        dialog.state.setValue("3-end", " 8 ");
+        const std::optional<json::Object> saved = dialog.saved();
         QVERIFY2(saved, qPrintable(dialog.state.firstInvalid()));
         QCOMPARE(
             json::serialize(*saved),
@@ -278,37 +308,48 @@ private slots:
                 R"("enabled":true,"description":"","address":"","phone":""})"));
     }
 
-    // Every failing field shows its message, the first one is named for the view to scroll to,
-    // and nothing is returned; a day switched off is not checked.
+    // Every failing field shows its message, the first one in the order the form shows them is
+    // named for the view to scroll to, and nothing is answered; a day switched off is not checked.
     void refusedSaveNamesTheFirstField_data()
     {
         QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("addService");
         QTest::addColumn<QString>("first");
         const QByteArray days = R"("schedule":[{"weekday":1,"enabled":true,"start":"9:00","end":"19:00"},)"
                                 R"({"weekday":2,"enabled":false,"start":"x","end":"y"}])";
         const QByteArray services = R"("services":[{"id":"s1","name":"Ок"},{"id":"s2","name":"Я"}],)";
-        QTest::newRow("title first") << QByteArray(R"({"title":"Я",)" + services + days + "}")
-                                     << "titleField";
+        QTest::newRow("title first") << QByteArray(R"({"title":"Я",)" + services + days + "}") << false
+                                     << "title";
         QTest::newRow("no services before the hours")
-            << QByteArray(R"({"title":"Запись",)" + days + "}") << "noServices";
+            << QByteArray(R"({"title":"Запись",)" + days + "}") << false << "services";
         QTest::newRow("a service before the hours")
-            << QByteArray(R"({"title":"Запись",)" + services + days + "}") << "s2-name";
+            << QByteArray(R"({"title":"Запись",)" + services + days + "}") << false << "s2-name";
         QTest::newRow("hours of a day switched on")
-            << QByteArray(R"({"title":"Запись","services":[{"id":"s1","name":"Ок"}],)" + days + "}")
+            << QByteArray(R"({"title":"Запись","services":[{"id":"s1","name":"Ок"}],)" + days + "}") << false
             << "1-start";
+        // Added after the form opened, it still comes before the hours.
+        QTest::newRow("a service added before the hours")
+            << QByteArray(R"({"title":"Запись","services":[{"id":"s1","name":"Ок"}],)" + days + "}") << true
+            << "service-1000-name";
     }
     void refusedSaveNamesTheFirstField()
     {
         QFETCH(QByteArray, settings);
+        QFETCH(bool, addService);
         QFETCH(QString, first);
         OpenDialog dialog(settings);
-        QVERIFY(!dialog.state.saveSettings());
-        QVERIFY(!dialog.state.save().isValid());
+        if (addService) {
+            dialog.state.setClock([] { return qint64(1000); });
+            dialog.state.setValue(dialog.state.addService() + "-name", "");
+        }
+        QVERIFY(!dialog.state.validate().isEmpty());
+        QVERIFY(!dialog.saved());
         QCOMPARE(dialog.state.firstInvalid(), first);
+        QCOMPARE(dialog.state.error(first).isEmpty(), false);
         if (dialog.state.schedule()->rowCount() == 2) {
-            QCOMPARE(dialog.day(0, "startError"), QStringLiteral("ЧЧ:ММ"));
-            QCOMPARE(dialog.day(0, "endError"), QString());
-            QCOMPARE(dialog.day(1, "startError"), QString());
+            QCOMPARE(dialog.dayError(0, "start"), QStringLiteral("ЧЧ:ММ"));
+            QCOMPARE(dialog.dayError(0, "end"), QString());
+            QCOMPARE(dialog.dayError(1, "start"), QString());
         }
     }
 
@@ -316,15 +357,15 @@ private slots:
     void priceOfAService()
     {
         OpenDialog dialog(oneService);
-        dialog.state.services()->setPrice(0, "-1");
-        QVERIFY(!dialog.state.saveSettings());
-        QCOMPARE(dialog.service(0, "priceError"), QStringLiteral("Сумма от 0"));
+        dialog.state.setValue("s1-price", "-1");
+        QVERIFY(!dialog.saved());
+        QCOMPARE(dialog.serviceError(0, "price"), QStringLiteral("Сумма от 0"));
         QCOMPARE(dialog.state.firstInvalid(), QStringLiteral("s1-price"));
-        dialog.state.services()->setPrice(0, " 1500,5 ");
-        const std::optional<json::Object> saved = dialog.state.saveSettings();
+        dialog.state.setValue("s1-price", " 1500,5 ");
+        const std::optional<json::Object> saved = dialog.saved();
         QVERIFY(saved);
         QCOMPARE(saved->get(u"services").toArray()[0].toObject().get(u"priceKopecks"), json::Value(150050));
-        QCOMPARE(dialog.service(0, "priceError"), QString());
+        QCOMPARE(dialog.serviceError(0, "price"), QString());
     }
 
     // Switching a day off takes its messages away with its check.
@@ -332,11 +373,12 @@ private slots:
     {
         OpenDialog dialog(
             R"({"title":"Запись","services":[{"id":"s1","name":"Ок"}],"schedule":[{"weekday":1,"enabled":true,"start":"9"}]})");
-        QVERIFY(!dialog.state.saveSettings());
-        QCOMPARE(dialog.day(0, "startError"), QStringLiteral("ЧЧ:ММ"));
-        dialog.state.schedule()->setEnabled(0, false);
-        QCOMPARE(dialog.day(0, "startError"), QString());
-        QVERIFY(dialog.state.saveSettings());
+        QVERIFY(!dialog.saved());
+        QCOMPARE(dialog.dayError(0, "start"), QStringLiteral("ЧЧ:ММ"));
+        dialog.state.setDayEnabled(0, false);
+        QCOMPARE(dialog.dayError(0, "start"), QString());
+        QCOMPARE(dialog.day(0, "dayEnabled"), QStringLiteral("false"));
+        QVERIFY(dialog.saved());
     }
 
     // Services are removed down to one; the last cannot go, and its delete button says so.
@@ -345,12 +387,12 @@ private slots:
         OpenDialog dialog(
             R"({"services":[{"id":"a","name":"Первая"},{"id":"b","name":"Вторая"},{"id":"c","name":"Третья"}]})");
         QCOMPARE(dialog.service(0, "removable"), QStringLiteral("true"));
-        QVERIFY(dialog.state.services()->remove(1));
+        QVERIFY(dialog.state.removeService(1));
         QCOMPARE(dialog.service(1, "name"), QStringLiteral("Третья"));
-        QVERIFY(dialog.state.services()->remove(0));
+        QVERIFY(dialog.state.removeService(0));
         QCOMPARE(dialog.state.services()->rowCount(), 1);
         QCOMPARE(dialog.service(0, "removable"), QStringLiteral("false"));
-        QVERIFY(!dialog.state.services()->remove(0));
+        QVERIFY(!dialog.state.removeService(0));
         QCOMPARE(dialog.service(0, "fieldKey"), QStringLiteral("c"));
         dialog.state.addService();
         QCOMPARE(dialog.service(0, "removable"), QStringLiteral("true"));
@@ -366,7 +408,11 @@ private slots:
         QCOMPARE(dialog.state.addService(), QStringLiteral("service-1002"));
         QCOMPARE(dialog.state.services()->rowCount(), 3);
         QCOMPARE(dialog.service(2, "fieldKey"), QStringLiteral("service-1002"));
-        const std::optional<json::Object> saved = dialog.state.saveSettings();
+        QCOMPARE(dialog.service(2, "name"), QStringLiteral("Новая услуга"));
+        QCOMPARE(dialog.service(2, "duration"), QStringLiteral("60"));
+        QCOMPARE(dialog.service(2, "price"), QStringLiteral("0.00"));
+        QCOMPARE(dialog.service(2, "active"), QStringLiteral("true"));
+        const std::optional<json::Object> saved = dialog.saved();
         QVERIFY(saved);
         QCOMPARE(
             json::serialize(saved->get(u"services").toArray()[1]),
@@ -395,9 +441,9 @@ private slots:
         QCOMPARE(dialog.day(0, "fieldKey"), QStringLiteral("#0"));
         QCOMPARE(dialog.day(1, "fieldKey"), QStringLiteral("#1"));
         QCOMPARE(dialog.day(2, "fieldKey"), QStringLiteral("2"));
-        dialog.state.services()->setName(1, "Второй");
-        dialog.state.schedule()->setStart(1, "08:00");
-        const std::optional<json::Object> saved = dialog.state.saveSettings();
+        dialog.state.setValue("#1-name", "Второй");
+        dialog.state.setValue("#1-start", "08:00");
+        const std::optional<json::Object> saved = dialog.saved();
         QVERIFY(saved);
         const json::Array services = saved->get(u"services").toArray();
         QCOMPARE(services[0].toObject().get(u"name").toString(), QStringLiteral("Один"));
@@ -405,6 +451,65 @@ private slots:
         const json::Array schedule = saved->get(u"schedule").toArray();
         QCOMPARE(schedule[0].toObject().get(u"start").toString(), QStringLiteral("10:00"));
         QCOMPARE(schedule[1].toObject().get(u"start").toString(), QStringLiteral("08:00"));
+    }
+
+    // Every control counts as a change, and putting it back as it was is none: the texts of the
+    // form and of the rows, the switches, the interval, the boxes of the days, and services added
+    // or removed (an added one edited and removed again leaves nothing behind).
+    void changedCoversEveryEdit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char *edit : {"title", "switch", "interval", "service name", "service switch", "day box",
+                                 "day time", "service added", "service removed", "added, edited, removed"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+    void changedCoversEveryEdit()
+    {
+        QFETCH(QString, edit);
+        OpenDialog dialog(
+            R"({"title":"Запись","slotIntervalMinutes":30,"services":[{"id":"s1","name":"Один","active":true},)"
+            R"({"id":"s2","name":"Два"}],"schedule":[{"weekday":1,"enabled":true,"start":"10:00"}]})");
+        BookingSettingsDialogState &state = dialog.state;
+        QVERIFY(!state.changed());
+        const auto check = [&](const std::function<void()> &change, const std::function<void()> &back) {
+            change();
+            QVERIFY(state.changed());
+            if (back) {
+                back();
+                QVERIFY(!state.changed());
+            }
+        };
+        if (edit == u"title")
+            check([&] { state.setValue("title", "Запись!"); }, [&] { state.setValue("title", "Запись"); });
+        else if (edit == u"switch")
+            check([&] { state.setEnabled(false); }, [&] { state.setEnabled(true); });
+        else if (edit == u"interval")
+            check([&] { state.setIntervalIndex(3); }, [&] { state.setIntervalIndex(1); });
+        else if (edit == u"service name")
+            check([&] { state.setValue("s2-name", "Три"); }, [&] { state.setValue("s2-name", "Два"); });
+        else if (edit == u"service switch")
+            check(
+                [&] {
+                    state.setServiceActive(0, false);
+                    QCOMPARE(dialog.service(0, "active"), QStringLiteral("false"));
+                },
+                [&] { state.setServiceActive(0, true); });
+        else if (edit == u"day box")
+            check([&] { state.setDayEnabled(0, false); }, [&] { state.setDayEnabled(0, true); });
+        else if (edit == u"day time")
+            check([&] { state.setValue("1-start", "09:00"); }, [&] { state.setValue("1-start", "10:00"); });
+        else if (edit == u"service added")
+            check([&] { state.addService(); }, [&] { QVERIFY(state.removeService(2)); });
+        else if (edit == u"service removed")
+            check([&] { QVERIFY(state.removeService(0)); }, {});
+        else
+            check(
+                [&] {
+                    const QString key = state.addService();
+                    state.setValue(key + "-name", "Новая");
+                    state.setServiceActive(2, false);
+                },
+                [&] { QVERIFY(state.removeService(2)); });
     }
 
     // The status dialog offers the four statuses and closes with the chosen key, or with the
@@ -434,7 +539,9 @@ private slots:
         QCOMPARE(state.statusIndex(), shownIndex);
         QCOMPARE(state.statusText(), shownText);
         state.setStatusIndex(choose);
-        QCOMPARE(DialogHost::unwrap(state.result())->toString(), result);
+        QCOMPARE(state.changed(), result != current);
+        QCOMPARE(state.validate(), QString());
+        QCOMPARE(state.answerValue()->toString(), result);
     }
 };
 

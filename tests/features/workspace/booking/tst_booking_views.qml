@@ -226,9 +226,40 @@ TestCase {
         verify(!field(dialog, "0-start").enabled, "a day off has its times enabled");
         mouseClick(sunday);
         verify(field(dialog, "0-start").enabled);
+        // A day switched on is a change: Escape asks first.
         keyClick(Qt.Key_Escape);
-        tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the dialog");
+        const question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "a changed dialog closed without asking");
+        mouseClick(findChild(question.footer, "discardButton"));
+        tryVerify(() => !page.dialogRouter.current, 5000, "discarding did not close the dialog");
         compare(fixture.changes(page.api).length, 0);
+    }
+
+    // A service added below a mistyped day comes first on the form: a refused save brings its
+    // name into view with the focus, not the day further down.
+    function test_refusedSaveRevealsTheFirstFieldShown() {
+        const page = openSection();
+        page.bookingHandlers.startEditBookingSettings();
+        const dialog = dialogOf(page);
+        const title = field(dialog, "titleField");
+        tryVerify(() => title.input.activeFocus, 5000);
+        const end = focusField(dialog, "6-end");
+        clearFocused();
+        type("7pm");
+        mouseClick(field(dialog, "addServiceButton"));
+        const added = dialog.settings.services.keyAt(1);
+        tryVerify(() => focused() && focused().parent && focused().parent.objectName === added + "-name", 3000);
+        clearFocused();
+        focusField(dialog, "titleField");
+        dialog.contentItem.contentY = 0;
+        mouseClick(findChild(dialog.footer, "confirmButton"));
+        const name = field(dialog, added + "-name");
+        compare(name.errorText, "Укажите название");
+        compare(end.errorText, "ЧЧ:ММ");
+        tryVerify(() => name.input.activeFocus, 2000, "the added service's name did not take the focus");
+        tryVerify(() => inView(dialog, name), 2000, "the added service's name was not scrolled into view");
+        compare(fixture.changes(page.api).length, 0);
+        verify(dialog.opened);
     }
 
     // Rows by keyboard: Tab reaches the first request, the arrows move, Enter opens the status

@@ -13,6 +13,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
+#include <algorithm>
+
 #include <limits>
 #include <memory>
 
@@ -339,12 +343,13 @@ private slots:
 
         state.chooseStatus(5);
         QCOMPARE(state.statusIndex(), 5);
-        const QList<std::pair<QString, QString>> retyped{{QStringLiteral("clientName"), QStringLiteral("Ан")},
-                                                         {QStringLiteral("phone"), QStringLiteral("123456")},
-                                                         {QStringLiteral("device"), QStringLiteral("iP")},
-                                                         {QStringLiteral("malfunction"), QStringLiteral("Эк")},
-                                                         {QStringLiteral("serialNumber"), QString()},
-                                                         {QStringLiteral("amount"), QStringLiteral("1")}};
+        const QList<std::pair<QString, QString>> retyped{
+            {QStringLiteral("clientName"), QStringLiteral("Ан")},
+            {QStringLiteral("phone"), QStringLiteral("123456")},
+            {QStringLiteral("device"), QStringLiteral("iP")},
+            {QStringLiteral("malfunction"), QStringLiteral("Эк")},
+            {QStringLiteral("serialNumber"), QString()},
+            {QStringLiteral("amount"), QStringLiteral("1")}};
         QCOMPARE(confirmed(state, retyped)->toObject().get(u"status"), json::Value(u"ready"));
         state.chooseStatus(-1);
         QCOMPARE(state.status(), QStringLiteral("ready"));
@@ -398,52 +403,138 @@ private slots:
         QVERIFY(notices().isEmpty());
     }
 
-    // Handler × whether a reload lands while its dialog is open: the save goes out under the
-    // version the handler started from, so the other user's change is refused, never erased.
+    // Handler × what happens while its dialog is open. The change goes onto the workspace as it
+    // is when the save goes out: after a reload, or after a refused save (409) and a fresh load;
+    // a colleague's order is never erased, and a new order takes the next free number then.
     void savePattern_data()
     {
         QTest::addColumn<bool>("edit");
-        QTest::addColumn<bool>("reloadMeanwhile");
+        QTest::addColumn<QString>("meanwhile"); // "", "reload" or "colleague saves"
         QTest::addColumn<QString>("notice");
-        QTest::newRow("create") << false << false << "Заказ №3 сохранён";
-        QTest::newRow("create, reload meanwhile") << false << true << fixture::conflictMessage;
-        QTest::newRow("edit") << true << false << "Заказ №1 обновлён";
-        QTest::newRow("edit, reload meanwhile") << true << true << fixture::conflictMessage;
+        QTest::addColumn<int>("puts");
+        QTest::newRow("create") << false << QString() << "Заказ №3 сохранён" << 1;
+        QTest::newRow("create, reload meanwhile") << false << "reload"
+                                                  << "Заказ №10 сохранён" << 1;
+        QTest::newRow("create, a colleague saves meanwhile") << false << "colleague saves"
+                                                             << "Заказ №10 сохранён" << 2;
+        QTest::newRow("edit") << true << QString() << "Заказ №1 обновлён" << 1;
+        QTest::newRow("edit, reload meanwhile") << true << "reload"
+                                                << "Заказ №1 обновлён" << 1;
+        QTest::newRow("edit, a colleague saves meanwhile") << true << "colleague saves"
+                                                           << "Заказ №1 обновлён" << 2;
     }
     void savePattern()
     {
         QFETCH(bool, edit);
-        QFETCH(bool, reloadMeanwhile);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, notice);
+        QFETCH(int, puts);
         const json::Object one = orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"));
         const json::Object two = orderRecord(2, QStringLiteral("2025-02-01T10:00:00Z"));
         start(snapshotOf({one, two}));
         QCoro::Task<> task = edit ? handlers->openOrder(orderNumbered(1)) : handlers->createOrder();
         QTRY_COMPARE(dialogs->opened.size(), 1);
-        json::Object others = snapshotOf({one, two, orderRecord(9, QStringLiteral("2025-03-01T10:00:00Z"))});
-        if (reloadMeanwhile) {
-            server->replace(others);
+        const json::Object nine = orderRecord(9, QStringLiteral("2025-03-01T10:00:00Z"));
+        if (!meanwhile.isEmpty())
+            server->replace(snapshotOf({one, two, nine}));
+        if (meanwhile == u"reload")
             QCoro::waitFor(page->load());
-            QCOMPARE(page->workspace()->version(), 2);
-        }
         const json::Object inputs = dialogs->opened[0].inputs;
         dialogs->answer(edit ? editorRetyped(inputs, QStringLiteral("Pixel")) : newOrderTyped(inputs));
         QCoro::waitFor(std::move(task));
 
-        QCOMPARE(server->puts().size(), 1);
-        QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
+        QCOMPARE(server->puts().size(), puts);
         QCOMPARE(notices(), QStringList{notice});
-        if (reloadMeanwhile) {
-            QCOMPARE(json::Value(server->snapshot()), json::Value(others));
-            QCOMPARE(page->workspace()->orders().size(), 3);
-            QCOMPARE(page->workspace()->version(), 2);
-        } else {
-            QCOMPARE(page->workspace()->version(), 2);
-        }
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(dialogs->closedBySave, 1);
+        const json::Array saved = server->snapshot()[u"orders"].toArray();
+        QCOMPARE(saved.size(), (edit ? 2 : 3) + (meanwhile.isEmpty() ? 0 : 1));
+        if (!meanwhile.isEmpty())
+            QVERIFY(std::find(saved.begin(), saved.end(), json::Value(nine)) != saved.end());
+        if (edit)
+            QCOMPARE(orderNumbered(1).device(), u"Pixel");
+        QCOMPARE(page->workspace()->version(), server->version());
+        QCOMPARE(page->workspace()->orders().size(), saved.size());
         QVERIFY(!page->saving());
     }
 
-    // A record the workspace reader would refuse is never sent: here a number past 64 bits.
+    // The same order changed by a colleague while the editor was open: the dialog stays open with
+    // what the user typed and says what changed; the colleague's change is not erased. Confirming
+    // again saves the user's edit over the order as it is now, the colleague's status kept.
+    void sameOrderChangedByAColleague()
+    {
+        const json::Object one = orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"));
+        start(snapshotOf({one}));
+        QCoro::Task<> task = handlers->openOrder(orderNumbered(1));
+        QTRY_COMPARE(dialogs->opened.size(), 1);
+        server->replace(snapshotOf({one.inserted(u"status", u"ready")}));
+        const std::optional<json::Value> typed =
+            editorRetyped(dialogs->opened[0].inputs, QStringLiteral("Pixel"));
+        dialogs->onRefused = [typed](const QString &) {
+            return typed;
+        };
+        dialogs->answer(typed);
+        QCoro::waitFor(std::move(task));
+
+        QCOMPARE(dialogs->refusals,
+                 QStringList{QStringLiteral(
+                     "Заказ №1 изменил другой сотрудник (статус) — проверьте поля и сохраните ещё раз.")});
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(), QStringList{QStringLiteral("Заказ №1 обновлён")});
+        const json::Object saved = server->snapshot()[u"orders"].toArray()[0].toObject();
+        QCOMPARE(saved[u"device"], json::Value(u"Pixel"));
+        QCOMPARE(saved[u"status"], json::Value(u"ready"));
+    }
+
+    // A save that fails keeps the dialog open with everything typed; the retry saves once, also
+    // when the first try reached the server although its answer never came back.
+    void failedSaveKeepsTheDialog_data()
+    {
+        QTest::addColumn<QString>("failure"); // "500", "down", "cut after storing"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("500 with a message") << "500"
+                                            << "Сервер перегружен";
+        QTest::newRow("server down") << "down"
+                                     << "Сервер недоступен: подключение отклонено";
+        QTest::newRow("answer lost after the save landed")
+            << "cut after storing"
+            << "Соединение с сервером прервалось, ответ не получен";
+    }
+    void failedSaveKeepsTheDialog()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
+        // Nothing listens there: the server is down until the page is given the real one back.
+        CrmApi down(QStringLiteral("http://127.0.0.1:9"));
+        QCoro::Task<> task = handlers->createOrder();
+        QTRY_COMPARE(dialogs->opened.size(), 1);
+        const json::Object inputs = dialogs->opened[0].inputs;
+        if (failure == u"500")
+            server->failNextSaves({loopback::Response::json(500, R"({"message":"Сервер перегружен"})")});
+        else if (failure == u"cut after storing")
+            server->cutAfterStoringNextSave();
+        else
+            page->setApi(&down);
+        dialogs->onRefused = [this, failure, inputs](const QString &) {
+            // The user tries again once the server is back.
+            if (failure == u"down")
+                page->setApi(api.get());
+            QTest::qWait(2);
+            return newOrderTyped(inputs);
+        };
+        dialogs->answer(newOrderTyped(inputs));
+        QCoro::waitFor(std::move(task));
+
+        QCOMPARE(dialogs->refusals.size(), 1);
+        QVERIFY2(dialogs->refusals[0].startsWith(message), qPrintable(dialogs->refusals[0]));
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(), QStringList{QStringLiteral("Заказ №2 сохранён")});
+        QCOMPARE(server->snapshot()[u"orders"].toArray().size(), 2);
+    }
+
+    // A record the workspace reader would refuse is never sent: here a number past 64 bits. The
+    // dialog says why and stays open.
     void unreadableRecordIsNotSent()
     {
         start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
@@ -454,36 +545,53 @@ private slots:
         };
         QCoro::waitFor(handlers->openOrder(orderNumbered(1)));
         QVERIFY(server->puts().isEmpty());
-        QCOMPARE(notices().size(), 1);
-        QVERIFY2(notices()[0].startsWith(QStringLiteral("number")), qPrintable(notices()[0]));
+        QCOMPARE(dialogs->refusals.size(), 1);
+        QVERIFY2(dialogs->refusals[0].startsWith(QStringLiteral("number")), qPrintable(dialogs->refusals[0]));
+        QVERIFY(notices().isEmpty());
         QCOMPARE(page->workspace()->version(), 1);
     }
 
-    // A record returned while another save runs is not lost without a word.
-    void recordReturnedDuringASaveGetsItsNotice_data()
+    // A dialog confirmed while another save of the page runs is saved after it, on what it left.
+    void recordConfirmedDuringASaveIsSavedAfterIt_data()
     {
         QTest::addColumn<bool>("edit");
         QTest::newRow("edit") << true;
         QTest::newRow("create") << false;
     }
-    void recordReturnedDuringASaveGetsItsNotice()
+    void recordConfirmedDuringASaveIsSavedAfterIt()
     {
         QFETCH(bool, edit);
         start(snapshotOf({orderRecord(1, QStringLiteral("2025-01-01T10:00:00Z"))}));
-        QCoro::Task<> handler = edit ? handlers->openOrder(orderNumbered(1)) : handlers->createOrder();
-        QTRY_COMPARE(dialogs->opened.size(), 1);
         server->holdSaves();
-        QCoro::Task<bool> running =
-            page->saveSnapshot(*page->workspace(), page->workspace()->snapshot(), QStringLiteral("первое"));
-        QTRY_VERIFY(server->puts().size() == 1);
+        // The page's own earlier save is still on its way when the editor opens.
+        QCoro::Task<> earlier = handlers->createOrder();
+        QTRY_COMPARE(dialogs->opened.size(), 1);
+        dialogs->answer(newOrderTyped(dialogs->opened[0].inputs));
+        QTRY_COMPARE(server->puts().size(), 1);
         QVERIFY(page->saving());
-        const json::Object inputs = dialogs->opened[0].inputs;
-        dialogs->answer(edit ? editorRetyped(inputs, QStringLiteral("Pixel")) : newOrderTyped(inputs));
+        if (!edit) {
+            // The new-order button waits for the save.
+            QVERIFY(!handlers->canCreateOrder());
+            QCoro::waitFor(handlers->createOrder());
+            QCOMPARE(dialogs->opened.size(), 1);
+            server->http().release();
+            QCoro::waitFor(std::move(earlier));
+            QVERIFY(handlers->canCreateOrder());
+        }
+        QCoro::Task<> handler = edit ? handlers->openOrder(orderNumbered(1)) : handlers->createOrder();
+        QTRY_COMPARE(dialogs->opened.size(), 2);
+        dialogs->answer(edit ? editorRetyped(dialogs->opened[1].inputs, QStringLiteral("Pixel"))
+                             : newOrderTyped(dialogs->opened[1].inputs));
+        if (edit) {
+            server->http().release();
+            QCoro::waitFor(std::move(earlier));
+        }
         QCoro::waitFor(std::move(handler));
-        QCOMPARE(notices(), QStringList{OrdersPageState::busyNotice});
-        server->http().release();
-        QVERIFY(QCoro::waitFor(std::move(running)));
-        QCOMPARE(server->puts().size(), 1);
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(server->puts().size(), 2);
+        QCOMPARE(server->snapshot()[u"orders"].toArray().size(), edit ? 2 : 3);
+        QCOMPARE(notices().last(),
+                 edit ? QStringLiteral("Заказ №1 обновлён") : QStringLiteral("Заказ №3 сохранён"));
     }
 
     void screenGoneWhileTheDialogIsOpen_data()
@@ -594,7 +702,9 @@ private slots:
             return std::optional<json::Value>(json::Value(text));
         };
         QCoro::waitFor(handlers->importOrders());
-        QCOMPARE(notices(), QStringList{notice});
+        // The dialog keeps the text and says why; the user closes it.
+        QCOMPARE(dialogs->refusals, QStringList{notice});
+        QVERIFY(notices().isEmpty());
         QVERIFY(server->puts().isEmpty());
     }
 

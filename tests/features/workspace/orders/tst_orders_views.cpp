@@ -51,6 +51,43 @@ public:
         return new CrmApi(m_saving->baseUrl(), this);
     }
     Q_INVOKABLE void setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+    // Accepted saves of serveSaving wait for releaseSaves().
+    Q_INVOKABLE void holdSaves() { m_saving->holdSaves(); }
+    Q_INVOKABLE void releaseSaves() { m_saving->http().release(); }
+    // The next save of serveSaving is refused with `status` and `message`.
+    Q_INVOKABLE void failNextSave(int status, const QString &message)
+    {
+        m_saving->failNextSaves(
+            {loopback::Response::json(status, json::serialize(json::Object{{u"message", message}}))});
+    }
+    // Gives the newest order of serveSaving's workspace this malfunction text, before the page
+    // loads it; returns the order's id.
+    Q_INVOKABLE QString setNewestMalfunction(const QString &text)
+    {
+        const json::Object snapshot = m_saving->snapshot();
+        const json::Array orders = snapshot[u"orders"].toArray();
+        qsizetype newest = 0;
+        for (qsizetype i = 1; i < orders.size(); ++i) {
+            if (orders[i].toObject()[u"createdAt"].toString() >
+                orders[newest].toObject()[u"createdAt"].toString())
+                newest = i;
+        }
+        json::ArrayBuilder changed(orders.size());
+        for (qsizetype i = 0; i < orders.size(); ++i)
+            changed.append(i == newest ? json::Value(orders[i].toObject().inserted(u"malfunction", text))
+                                       : orders[i]);
+        m_saving->replace(snapshot.inserted(u"orders", changed.build()));
+        return orders[newest].toObject()[u"id"].toString();
+    }
+    // The order `id` as serveSaving's server holds it now.
+    Q_INVOKABLE QVariant storedOrder(const QString &id) const
+    {
+        for (const json::Value &order : m_saving->snapshot()[u"orders"].toArray()) {
+            if (order.toObject()[u"id"].toString() == id)
+                return order.toVariant();
+        }
+        return {};
+    }
     // The saves that reached the server of serveSaving.
     Q_INVOKABLE int saveCount() const { return m_saving ? int(m_saving->puts().size()) : 0; }
     // The first order of the last saved snapshot.

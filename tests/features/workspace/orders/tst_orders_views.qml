@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Velmora
 
@@ -218,8 +219,11 @@ TestCase {
 
     // A page on a workspace that saves, with the order dialogs behind its real router.
     function savingPage(orders, readOnly) {
+        return savingPageOn(fixture.serveSaving(orders, readOnly));
+    }
+    function savingPageOn(api) {
         const page = createTemporaryObject(pageComponent, testCase, {
-            api: fixture.serveSaving(orders, readOnly),
+            api: api,
             userName: "Анна",
             userEmail: "anna@example.ru",
             width: 1400,
@@ -304,7 +308,12 @@ TestCase {
         compare(field("amountField").errorText, "Укажите корректную сумму");
         verify(field("clientNameField").input.activeFocus);
         verify(dialog.opened);
+        // Something was typed: Escape asks before it is thrown away.
         keyClick(Qt.Key_Escape);
+        const question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened);
+        verify(dialog.opened);
+        mouseClick(findChild(question.footer, "discardButton"));
         tryVerify(() => !page.dialogRouter.current);
         compare(fixture.saveCount(), 0);
         compare(page.controller.notices.current, "");
@@ -377,10 +386,11 @@ TestCase {
         const dialog = openedDialog(page);
         compare(dialog.title, "Импорт заказов из CSV");
         const csv = findChild(dialog.contentItem, "csvField");
-        // A text box keeps lines, not their CR LF; the reader takes either.
-        compare(csv.text, pasted.replace("\r\n", "\n"));
+        // The text goes to the reader as pasted until it is edited; the box shows it by lines.
+        compare(csv.text, pasted);
+        compare(csv.input.text, pasted.replace("\r\n", "\n"));
         verify(csv.input.activeFocus, "the text field has no focus");
-        csv.input.cursorPosition = csv.text.length;
+        csv.input.cursorPosition = csv.input.length;
         keyClick(Qt.Key_Return);
         const typed = ",new,Ivan Petrov,+79001112233,Pixel,No power,5";
         for (const c of typed) {
@@ -397,6 +407,169 @@ TestCase {
         tryVerify(() => list.itemAtIndex(0) && list.itemAtIndex(0).number === 100);
         compare(list.itemAtIndex(1).number, 101);
         compare(list.itemAtIndex(1).clientName, "Ivan Petrov");
+    }
+
+    // The editor of the first row, with its device retyped key by key.
+    function editorWithNewDevice(page, device) {
+        const list = findChild(page, "ordersList");
+        list.focusRow(0);
+        keyClick(Qt.Key_Return);
+        const dialog = openedDialog(page);
+        const field = findChild(dialog.contentItem, "deviceField");
+        field.input.forceActiveFocus();
+        field.input.selectAll();
+        typeInto(field, device);
+        return dialog;
+    }
+
+    // The dialog stays open, busy, until its save is done: fields and buttons wait, and Escape or
+    // "Отмена" cannot cancel a save under way.
+    function test_dialogWaitsForItsSave() {
+        const page = savingPage(5, false);
+        const dialog = editorWithNewDevice(page, "Pixel 9");
+        const confirm = findChild(dialog.footer, "confirmButton");
+        const cancel = findChild(dialog.footer, "cancelButton");
+        const title = dialog.title;
+        fixture.holdSaves();
+        keyClick(Qt.Key_Return);
+        tryVerify(() => fixture.saveCount() === 1);
+        verify(dialog.busy);
+        verify(confirm.busy);
+        verify(!confirm.enabled);
+        verify(!cancel.enabled);
+        verify(!findChild(dialog.contentItem, "deviceField").enabled);
+        keyClick(Qt.Key_Escape);
+        mouseClick(cancel);
+        verify(dialog.opened, "a running save was cancelled");
+        fixture.releaseSaves();
+        tryVerify(() => !page.dialogRouter.current);
+        tryCompare(page.controller.notices, "current", title + " обновлён", 5000);
+        compare(fixture.saveCount(), 1);
+    }
+
+    // A failed save keeps the dialog with everything typed and says why, in the dialog; the next
+    // confirmation saves once.
+    function test_failedSaveKeepsTheDialog_data() {
+        return [
+            { tag: "500 with a message", status: 500, message: "Сервер перегружен" },
+            { tag: "a real conflict", status: 409, message: "" }
+        ];
+    }
+    function test_failedSaveKeepsTheDialog(data) {
+        const api = fixture.serveSaving(5, false);
+        const page = savingPageOn(api);
+        const id = findChild(page, "ordersList").itemAtIndex(0).orderId;
+        const dialog = editorWithNewDevice(page, "Pixel 9");
+        const title = dialog.title;
+        let expected = data.message;
+        if (data.status === 409) {
+            // A colleague saved this very order meanwhile.
+            fixture.setNewestMalfunction("Не заряжается");
+            expected = dialog.title + " изменил другой сотрудник (неисправность) — проверьте поля и сохраните ещё раз.";
+        } else {
+            fixture.failNextSave(data.status, data.message);
+        }
+        const device = findChild(dialog.contentItem, "deviceField");
+        keyClick(Qt.Key_Return);
+        tryCompare(dialog, "failure", expected, 5000);
+        verify(dialog.opened);
+        verify(!dialog.busy);
+        compare(device.text, "Pixel 9");
+        const strip = findChild(dialog.footer, "dialogFailure");
+        verify(strip.visible);
+        compare(strip.text, expected);
+        tryVerify(() => device.input.activeFocus, 2000, "the cursor did not come back to the field");
+        compare(page.controller.notices.current, "");
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !page.dialogRouter.current, 5000);
+        tryCompare(page.controller.notices, "current", title + " обновлён", 5000);
+        compare(fixture.storedOrder(id).device, "Pixel 9");
+        if (data.status === 409)
+            compare(fixture.storedOrder(id).malfunction, "Не заряжается");
+    }
+
+    // Typed input is never thrown away by accident: an unchanged dialog closes at once; a changed
+    // one keeps a click outside and asks on Escape and "Отмена".
+    function test_changedDialogAsksBeforeClosing() {
+        const page = savingPage(3, false);
+        // Unchanged: a click outside closes it.
+        keySequence("Ctrl+N");
+        let dialog = openedDialog(page);
+        mouseClick(page, 5, 5);
+        tryVerify(() => !page.dialogRouter.current, 3000, "an unchanged dialog stayed open");
+
+        keySequence("Ctrl+N");
+        dialog = openedDialog(page);
+        const name = findChild(dialog.contentItem, "clientNameField");
+        typeInto(name, "Anna");
+        mouseClick(page, 5, 5);
+        wait(50);
+        verify(dialog.opened, "a click outside threw the typed text away");
+        const question = findChild(dialog, "discardQuestion");
+        verify(!question.opened);
+
+        // Escape asks; keeping on edits goes back to the field with the text.
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => question.opened);
+        compare(question.title, "Отменить изменения?");
+        const keep = findChild(question.footer, "keepEditingButton");
+        compare(keep.text, "Продолжить редактирование");
+        compare(findChild(question.footer, "discardButton").text, "Отменить");
+        verify(keep.activeFocus, "the safe answer has no focus");
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !question.opened);
+        verify(dialog.opened);
+        tryVerify(() => name.input.activeFocus, 2000, "the field did not get the focus back");
+        compare(name.text, "Anna");
+        keyClick("s");
+        compare(name.text, "Annas");
+
+        // Typed back to what it was: nothing to lose, Escape closes at once.
+        keyClick(Qt.Key_Backspace);
+        for (let i = 0; i < 4; ++i)
+            keyClick(Qt.Key_Backspace);
+        compare(name.text, "");
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !page.dialogRouter.current, 3000, "an unchanged dialog asked");
+        verify(!question.opened);
+
+        // "Отмена" asks too, and «Отменить» closes without saving.
+        keySequence("Ctrl+N");
+        dialog = openedDialog(page);
+        typeInto(findChild(dialog.contentItem, "clientNameField"), "B");
+        mouseClick(findChild(dialog.footer, "cancelButton"));
+        const asked = findChild(dialog, "discardQuestion");
+        tryVerify(() => asked.opened);
+        mouseClick(findChild(asked.footer, "discardButton"));
+        tryVerify(() => !page.dialogRouter.current);
+        compare(fixture.saveCount(), 0);
+    }
+
+    // A multi-line text goes back exactly as it was stored when the user did not edit it, here
+    // after a status change: no-break space, CR LF and the ellipsis included.
+    function test_untouchedMultiLineTextIsSavedAsStored() {
+        const api = fixture.serveSaving(3, false);
+        const stored = "Экран\u00A0разбит\r\nи…\rещё\u2028строка";
+        const id = fixture.setNewestMalfunction(stored);
+        const page = savingPageOn(api);
+        const list = findChild(page, "ordersList");
+        list.focusRow(0);
+        compare(list.itemAtIndex(0).orderId, id);
+        keyClick(Qt.Key_Return);
+        const dialog = openedDialog(page);
+        const malfunction = findChild(dialog.contentItem, "malfunctionField");
+        compare(malfunction.text, stored);
+        const status = findChild(dialog.contentItem, "statusField");
+        verify(status.activeFocus);
+        const before = status.currentIndex;
+        keyClick(before >= status.count - 1 ? Qt.Key_Up : Qt.Key_Down);
+        verify(status.currentIndex !== before);
+        verify(dialog.dirty);
+        keySequence("Ctrl+Return");
+        tryVerify(() => !page.dialogRouter.current, 5000);
+        const saved = fixture.storedOrder(id);
+        compare(saved.malfunction, stored);
+        verify(saved.status !== "");
     }
 
     function shownPage(orders, width, height) {

@@ -194,23 +194,54 @@ private slots:
         OrganizationProfileDialogState state;
         state.setInputs(DialogHost::wrap(json::Value(overview::profileDialogInputs(
             overview::organizationProfileOf(workspace.snapshot()), workspace.organizationName()))));
-        QCOMPARE(
-            (QStringList{state.name(), state.tagline(), state.address(), state.phone(), state.workHours()}),
-            dialog);
+        QStringList texts;
+        for (const char *key : {"name", "tagline", "address", "phone", "workHours"})
+            texts << state.text(QString::fromLatin1(key));
+        QCOMPARE(texts, dialog);
+        QVERIFY(!state.changed());
     }
 
-    // The dialog's record: exactly the five keys in order, each trimmed, empty ones kept.
+    // The dialog's record: exactly the five keys in order, each trimmed, empty ones kept; a name
+    // shorter than 2 characters once trimmed is refused under its field.
     void dialogRecord()
     {
         OrganizationProfileDialogState state;
-        const std::optional<json::Value> record =
-            DialogHost::unwrap(state.result(QStringLiteral("  Мастер  "), QStringLiteral(" "), QString(),
-                                            QStringLiteral(" 8 800 "), QStringLiteral("\t9-18\n")));
+        state.setInputs(
+            DialogHost::wrap(json::Value(overview::profileDialogInputs({}, QStringLiteral("Сервис")))));
+        const QList<std::pair<const char *, QString>> typed = {{"name", QStringLiteral("  Мастер  ")},
+                                                               {"tagline", QStringLiteral(" ")},
+                                                               {"address", QString()},
+                                                               {"phone", QStringLiteral(" 8 800 ")},
+                                                               {"workHours", QStringLiteral("\t9-18\n")}};
+        for (const auto &[key, text] : typed)
+            state.setValue(QString::fromLatin1(key), text);
+        QVERIFY(state.changed());
+        QCOMPARE(state.validate(), QString());
+        const std::optional<json::Value> record = state.answerValue();
         QVERIFY(record);
         QCOMPARE(
             json::serialize(*record),
             QByteArray(R"({"name":"Мастер","tagline":"","address":"","phone":"8 800","workHours":"9-18"})"));
-        QCOMPARE(state.nameMinimumLength(), 2);
+
+        state.setValue(QStringLiteral("name"), QStringLiteral(" М "));
+        QCOMPARE(state.validate(), QStringLiteral("name"));
+        QCOMPARE(state.error(QStringLiteral("name")), QStringLiteral("Обязательное поле"));
+    }
+
+    // What is written when the dialog answers onto a profile someone else changed meanwhile: the
+    // texts the user changed, the rest as the dialog would show them now.
+    void profileAfterEdit()
+    {
+        const overview::OrganizationProfileTexts shown =
+            overview::profileDialogTexts(json::Object{{u"name", u"Мастер"}}, QStringLiteral("Мастер"));
+        overview::OrganizationProfileTexts edited = shown;
+        edited.phone = QStringLiteral(" +7 900 ");
+        edited.tagline = QStringLiteral(" Ремонт цифровой техники ");
+        const json::Object current{{u"name", u"Мастер 2"}, {u"address", u"ул. Мира, 5"}, {u"legacy", 1}};
+        QCOMPARE(
+            json::serialize(overview::profileAfterEdit(shown, edited, current, QStringLiteral("Мастер 2"))),
+            QByteArray(R"({"name":"Мастер 2","tagline":"Ремонт цифровой техники","address":"ул. Мира, 5",)"
+                       R"("phone":"+7 900","workHours":""})"));
     }
 };
 

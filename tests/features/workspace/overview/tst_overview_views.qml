@@ -181,12 +181,18 @@ TestCase {
         }
     }
 
+    // "Отмена" after typing asks first; discarding sends nothing.
     function test_cancelSendsNothing() {
         const page = openPage("Мастерская", 0, false, "Настройки");
         mouseClick(actionButtons(page)[0]);
         const name = openDialog();
         typeInto(name, "other");
+        // A typed name is not thrown away without a question.
         mouseClick(findChild(Overlay.overlay, "cancelButton"));
+        const dialog = page.dialogRouter.current;
+        const question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "a changed profile closed without asking");
+        mouseClick(findChild(question.footer, "discardButton"));
         tryVerify(() => findChild(Overlay.overlay, "nameField") === null, 5000);
         // A save would go out as the dialog closed, before this reload: once its answer is in,
         // the server has seen every request the dialog made.

@@ -1,5 +1,6 @@
 // The working states of the dialogs "Новая касса" and "Новый платёж": the money and text rules of
-// their fields, the choices of the payment's drop-downs, and the records they close with.
+// their fields, the choices of the payment's drop-downs, what counts as an edit, and the records
+// they answer with.
 
 #include "features/workspace/dialog_field_rules.h"
 #include "features/workspace/dialog_host.h"
@@ -7,6 +8,7 @@
 #include "features/workspace/payments/payment_editor_dialog_state.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -32,14 +34,23 @@ QStringList labelsOf(const PaymentChoicesModel *model)
     return labels;
 }
 
+// A dialog state opened on `inputs`, with its fields typed as given.
+template<class State>
+void openTyped(State &state, const json::Object &inputs, const QList<std::pair<QString, QString>> &typed)
+{
+    state.setInputs(DialogHost::wrap(inputs));
+    for (const auto &[key, text] : typed)
+        state.setValue(key, text);
+}
+
 } // namespace
 
 class TestPaymentDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    // The money fields of both dialogs, "Сумма, ₽ *" and "Начальный остаток, ₽": what the
-    // field says when checked, and the kopecks the record holds. Texts that are numbers only in name
+    // The money fields of both dialogs, "Сумма, ₽ *" and "Начальный остаток, ₽":
+    // what the field says when checked, and the kopecks the record holds. Texts that are numbers only in name
     // (infinity, not-a-number) and amounts whose kopecks do not fit 64 bits are refused with the
     // amount message rather than stored as a wrong figure.
     void moneyFields_data()
@@ -68,20 +79,29 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(qint64, kopecks);
-        QCOMPARE(dialogFieldError(typed, 0, true), kopecks < 0 ? invalidAmountMessage : QString());
+        const QString message = kopecks < 0 ? invalidAmountMessage : QString();
+        QCOMPARE(dialogFieldError(typed, 0, true), message);
 
         PaymentEditorDialogState payment;
-        payment.setInputs(DialogHost::wrap(paymentInputs()));
-        const std::optional<json::Object> record = payment.record(typed, QStringLiteral("Оплата"), moment);
+        openTyped(
+            payment, paymentInputs(),
+            {{PaymentEditorDialogState::amountKey, typed}, {PaymentEditorDialogState::basisKey, "Оплата"}});
+        QCOMPARE(payment.validate(), kopecks < 0 ? PaymentEditorDialogState::amountKey : QString());
+        QCOMPARE(payment.error(PaymentEditorDialogState::amountKey), message);
+        const std::optional<json::Object> record = payment.paymentAt(moment);
         QCOMPARE(record.has_value(), kopecks >= 0);
         if (record)
             QCOMPARE(record->get(u"amountKopecks"), json::Value(kopecks));
 
-        const std::optional<json::Object> cashbox =
-            CashboxDialogState::record(QStringLiteral("Касса"), typed, moment);
-        QCOMPARE(cashbox.has_value(), kopecks >= 0);
-        if (cashbox)
-            QCOMPARE(cashbox->get(u"balanceKopecks"), json::Value(kopecks));
+        CashboxDialogState cashbox;
+        openTyped(cashbox, json::Object(),
+                  {{CashboxDialogState::nameKey, "Касса"}, {CashboxDialogState::balanceKey, typed}});
+        QCOMPARE(cashbox.validate(), kopecks < 0 ? CashboxDialogState::balanceKey : QString());
+        QCOMPARE(cashbox.error(CashboxDialogState::balanceKey), message);
+        const std::optional<json::Object> box = cashbox.cashboxAt(moment);
+        QCOMPARE(box.has_value(), kopecks >= 0);
+        if (box)
+            QCOMPARE(box->get(u"balanceKopecks"), json::Value(kopecks));
     }
 
     // "Название *" and "Основание *": at least two characters once trimmed, stored trimmed.
@@ -102,34 +122,56 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        QCOMPARE(dialogFieldError(typed, 2, false), stored.isEmpty() ? requiredFieldMessage : QString());
+        const QString message = stored.isEmpty() ? requiredFieldMessage : QString();
+        QCOMPARE(dialogFieldError(typed, 2, false), message);
 
         PaymentEditorDialogState payment;
-        payment.setInputs(DialogHost::wrap(paymentInputs()));
-        const std::optional<json::Object> record = payment.record(QStringLiteral("1"), typed, moment);
+        openTyped(payment, paymentInputs(),
+                  {{PaymentEditorDialogState::amountKey, "1"}, {PaymentEditorDialogState::basisKey, typed}});
+        QCOMPARE(payment.validate(), stored.isEmpty() ? PaymentEditorDialogState::basisKey : QString());
+        QCOMPARE(payment.error(PaymentEditorDialogState::basisKey), message);
+        const std::optional<json::Object> record = payment.paymentAt(moment);
         QCOMPARE(record ? record->get(u"basis").toString() : QString(), stored);
 
-        const std::optional<json::Object> cashbox =
-            CashboxDialogState::record(typed, QStringLiteral("0"), moment);
-        QCOMPARE(cashbox ? cashbox->get(u"name").toString() : QString(), stored);
+        CashboxDialogState cashbox;
+        openTyped(cashbox, json::Object(), {{CashboxDialogState::nameKey, typed}});
+        QCOMPARE(cashbox.validate(), stored.isEmpty() ? CashboxDialogState::nameKey : QString());
+        QCOMPARE(cashbox.error(CashboxDialogState::nameKey), message);
+        const std::optional<json::Object> box = cashbox.cashboxAt(moment);
+        QCOMPARE(box ? box->get(u"name").toString() : QString(), stored);
     }
 
-    // The cashbox: its id from the moment, the trimmed name, the balance; keys in this order.
+    // The cashbox: an empty name and a balance of "0" at start, nothing changed; its id from the
+    // moment, the trimmed name, the balance, keys in this order. An answer is made only while every
+    // field passes.
     void cashboxRecord()
     {
-        QCOMPARE(CashboxDialogState::initialBalance(), QStringLiteral("0"));
-        const std::optional<json::Object> cashbox =
-            CashboxDialogState::record(QStringLiteral(" Сейф "), QStringLiteral("1500,5"), moment);
-        QVERIFY(cashbox);
-        QCOMPARE(json::serialize(*cashbox),
+        CashboxDialogState state;
+        state.setInputs(DialogHost::wrap(json::Object()));
+        QCOMPARE(state.text(CashboxDialogState::nameKey), QString());
+        QCOMPARE(state.text(CashboxDialogState::balanceKey), QStringLiteral("0"));
+        QVERIFY(!state.changed());
+        QVERIFY(state.errors().isEmpty());
+        QVERIFY(!state.answerValue());
+
+        state.setValue(CashboxDialogState::nameKey, QStringLiteral(" Сейф "));
+        state.setValue(CashboxDialogState::balanceKey, QStringLiteral("1500,5"));
+        QVERIFY(state.changed());
+        QCOMPARE(json::serialize(*state.cashboxAt(moment)),
                  QByteArray(R"({"id":"cashbox-1741169700123456","name":"Сейф","balanceKopecks":150050})"));
-        QVERIFY(!DialogHost::unwrap(CashboxDialogState::result(QStringLiteral("Я"), QStringLiteral("0"))));
+        const std::optional<json::Value> answer = state.answerValue();
+        QVERIFY(answer && answer->toObject().get(u"id").toString().startsWith(u"cashbox-"));
+
+        // Typed back to what it opened with: no change.
+        state.setValue(CashboxDialogState::nameKey, QString());
+        state.setValue(CashboxDialogState::balanceKey, QStringLiteral("0"));
+        QVERIFY(!state.changed());
     }
 
     // The drop-downs: the cashboxes by name in their order, "Без привязки к заказу" then "№N: name"
     // per order; the record with the starting choices (income, cash, the first cashbox, no order:
-    // no "orderNumber" key at all), then with every choice changed. Choices outside the lists
-    // change nothing.
+    // no "orderNumber" key at all), then with every choice changed. Each choice is an edit the
+    // dialog would ask about before closing; choices outside the lists change nothing.
     void choicesAndRecord()
     {
         PaymentEditorDialogState state;
@@ -142,50 +184,98 @@ private slots:
         QCOMPARE(state.methodLabels(), (QStringList{"Наличные", "Карта", "Банковский перевод", "QR-код"}));
         QCOMPARE(labelsOf(state.cashboxes()), (QStringList{"Основная", "Терминал"}));
         QCOMPARE(labelsOf(state.orders()), (QStringList{"Без привязки к заказу", "№12: Анна", "№7: Пётр"}));
+        QVERIFY(!state.changed());
 
+        state.setValue(PaymentEditorDialogState::amountKey, QStringLiteral("10,5"));
+        state.setValue(PaymentEditorDialogState::basisKey, QStringLiteral(" Оплата "));
         const char *startKeys =
             R"({"id":"payment-1741169700123456","occurredAt":"2025-03-05T10:15:00.123456Z",)"
             R"("amountKopecks":1050,"direction":"income","method":"cash","cashbox":"Основная",)"
             R"("basis":"Оплата","counterparty":"","employee":"Мария","comment":""})";
-        QCOMPARE(json::serialize(*state.record(QStringLiteral("10,5"), QStringLiteral(" Оплата "), moment)),
-                 QByteArray(startKeys));
+        QCOMPARE(json::serialize(*state.paymentAt(moment)), QByteArray(startKeys));
+        state.setValue(PaymentEditorDialogState::amountKey, QString());
+        state.setValue(PaymentEditorDialogState::basisKey, QString());
+        QVERIFY(!state.changed());
 
-        QSignalSpy changed(&state, &PaymentEditorDialogState::choiceChanged);
+        QSignalSpy chosen(&state, &PaymentEditorDialogState::choiceChanged);
+        QSignalSpy changed(&state, &FormState::changedChanged);
         for (auto choose :
              {&PaymentEditorDialogState::chooseDirection, &PaymentEditorDialogState::chooseMethod,
               &PaymentEditorDialogState::chooseCashbox, &PaymentEditorDialogState::chooseOrder}) {
             (state.*choose)(-1);
             (state.*choose)(4);
+            (state.*choose)(0);
         }
         state.chooseCashbox(2);
         state.chooseOrder(3);
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(chosen.count(), 0);
+        QVERIFY(!state.changed());
+
+        // Any one choice is an edit; chosen back, it is none.
+        for (auto choose :
+             {&PaymentEditorDialogState::chooseDirection, &PaymentEditorDialogState::chooseMethod,
+              &PaymentEditorDialogState::chooseCashbox, &PaymentEditorDialogState::chooseOrder}) {
+            (state.*choose)(1);
+            QVERIFY(state.changed());
+            (state.*choose)(0);
+            QVERIFY(!state.changed());
+        }
+        QCOMPARE(changed.count(), 8);
 
         state.chooseDirection(1);
         state.chooseMethod(2);
         state.chooseCashbox(1);
         state.chooseOrder(2);
-        QCOMPARE(changed.count(), 4);
         QCOMPARE(state.orderIndex(), 2);
+        state.setValue(PaymentEditorDialogState::amountKey, QStringLiteral("300"));
+        state.setValue(PaymentEditorDialogState::basisKey, QStringLiteral("Закупка"));
         // Only a millisecond: no microseconds digits.
         const Instant whole{std::chrono::microseconds(1741169700123000)};
-        QCOMPARE(json::serialize(*state.record(QStringLiteral("300"), QStringLiteral("Закупка"), whole)),
+        QCOMPARE(json::serialize(*state.paymentAt(whole)),
                  QByteArray(R"({"id":"payment-1741169700123000","occurredAt":"2025-03-05T10:15:00.123Z",)"
                             R"("amountKopecks":30000,"direction":"expense","method":"bank_transfer",)"
                             R"("cashbox":"Терминал","basis":"Закупка","counterparty":"","orderNumber":7,)"
                             R"("employee":"Мария","comment":""})"));
         state.chooseOrder(0);
-        QVERIFY(
-            !state.record(QStringLiteral("300"), QStringLiteral("Закупка"), whole)->contains(u"orderNumber"));
+        QVERIFY(!state.paymentAt(whole)->contains(u"orderNumber"));
         state.chooseMethod(3);
         QCOMPARE(state.method(), QStringLiteral("qr"));
         state.chooseMethod(1);
         QCOMPARE(state.method(), QStringLiteral("card"));
 
-        const std::optional<json::Value> result =
-            DialogHost::unwrap(state.result(QStringLiteral("1"), QStringLiteral("Оплата")));
-        QVERIFY(result && result->toObject().get(u"id").toString().startsWith(u"payment-"));
-        QVERIFY(!state.result(QStringLiteral("1"), QStringLiteral("О")).isValid());
+        QCOMPARE(state.validate(), QString());
+        const std::optional<json::Value> answer = state.answerValue();
+        QVERIFY(answer && answer->toObject().get(u"id").toString().startsWith(u"payment-"));
+        state.setValue(PaymentEditorDialogState::basisKey, QStringLiteral("О"));
+        QVERIFY(!state.answerValue());
+        QVERIFY(!state.answer().isValid());
+    }
+
+    // Confirmed empty, both text fields say why and the amount, first in the view, takes the focus.
+    // New inputs start the form afresh.
+    void emptyFormAndNewInputs()
+    {
+        PaymentEditorDialogState state;
+        state.setInputs(DialogHost::wrap(paymentInputs()));
+        state.chooseCashbox(1);
+        QCOMPARE(state.validate(), PaymentEditorDialogState::amountKey);
+        QCOMPARE(state.errors(), (QVariantMap{{PaymentEditorDialogState::amountKey, invalidAmountMessage},
+                                              {PaymentEditorDialogState::basisKey, requiredFieldMessage}}));
+        QSignalSpy reset(&state, &FormState::valuesReset);
+        state.setInputs(DialogHost::wrap(
+            paymentInputs().inserted(u"cashboxes", json::parse(QByteArray(R"([{"name":"Сейф"}])")))));
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(state.errors().isEmpty());
+        QVERIFY(!state.changed());
+        QCOMPARE(state.cashboxIndex(), 0);
+        QCOMPARE(state.cashbox(), QStringLiteral("Сейф"));
+
+        // Without a cashbox to choose there is nothing to answer.
+        state.setInputs(DialogHost::wrap(paymentInputs().inserted(u"cashboxes", json::Array())));
+        QCOMPARE(state.cashboxIndex(), -1);
+        state.setValue(PaymentEditorDialogState::amountKey, QStringLiteral("1"));
+        state.setValue(PaymentEditorDialogState::basisKey, QStringLiteral("Оплата"));
+        QVERIFY(!state.paymentAt(moment));
     }
 };
 

@@ -1,6 +1,7 @@
 // Creating cashboxes and recording payments through the handlers, with dialogs answered through
 // the real dialog host by the real dialog states, and a workspace served over loopback HTTP that
-// keeps versions like the real server: the exact snapshot sent, and what the section shows after.
+// keeps versions like the real server: the exact snapshot sent, what the section shows after, and
+// what happens when colleagues save meanwhile or the server fails.
 
 #include "core/api/crm_api.h"
 #include "features/workspace/orders/orders_display.h"
@@ -18,8 +19,10 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -60,6 +63,56 @@ struct Picks {
     QString basis;
 };
 
+// The payment dialog opened on `inputs`, filled in as `picks` say and confirmed: its answer when
+// every check passed.
+std::optional<json::Value> paymentTyped(const json::Object &inputs, const Picks &picks)
+{
+    PaymentEditorDialogState state;
+    state.setInputs(DialogHost::wrap(inputs));
+    state.chooseDirection(picks.direction);
+    state.chooseCashbox(picks.cashbox);
+    state.chooseMethod(picks.method);
+    state.chooseOrder(picks.order);
+    state.setValue(PaymentEditorDialogState::amountKey, picks.amount);
+    state.setValue(PaymentEditorDialogState::basisKey, picks.basis);
+    if (!state.validate().isEmpty())
+        return std::nullopt;
+    return state.answerValue();
+}
+
+std::optional<json::Value> cashboxTyped(const QString &name, const QString &balance)
+{
+    CashboxDialogState state;
+    state.setInputs(DialogHost::wrap(json::Object()));
+    state.setValue(CashboxDialogState::nameKey, name);
+    state.setValue(CashboxDialogState::balanceKey, balance);
+    if (!state.validate().isEmpty())
+        return std::nullopt;
+    return state.answerValue();
+}
+
+// The entries of `list` whose "id" starts with `prefix`.
+json::Array entriesWithIdPrefix(const json::Value &list, QStringView prefix)
+{
+    json::ArrayBuilder found;
+    for (const json::Value &entry : list.toArray()) {
+        if (entry.toObject().get(u"id").toString().startsWith(prefix))
+            found.append(entry);
+    }
+    return found.build();
+}
+
+qint64 balanceOf(const json::Object &snapshot, int index)
+{
+    return snapshot[u"cashboxes"].toArray()[index].toObject()[u"balanceKopecks"].toInt();
+}
+
+// The paid amount of order 12, the first in the fixture's list.
+qint64 paidOf12(const json::Object &snapshot)
+{
+    return snapshot[u"orders"].toArray()[0].toObject()[u"paidKopecks"].toInt();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Picks)
@@ -81,13 +134,21 @@ class TestPaymentHandlers : public QObject, fixture::SectionUnderTest<PaymentHan
                                   const json::Object &inputs) -> std::optional<json::Value> {
             if (kind != DialogKind::PaymentEditor)
                 return std::nullopt;
-            PaymentEditorDialogState state;
-            state.setInputs(DialogHost::wrap(inputs));
-            state.chooseDirection(picks.direction);
-            state.chooseCashbox(picks.cashbox);
-            state.chooseMethod(picks.method);
-            state.chooseOrder(picks.order);
-            return DialogHost::unwrap(state.result(picks.amount, picks.basis));
+            return paymentTyped(inputs, picks);
+        };
+    }
+
+    // After the first refusal the user confirms the dialog once more, as it stands (the state
+    // reads the clock again); after any other the user gives up.
+    void retryOnceWith(std::function<std::optional<json::Value>()> answer, std::function<void()> before = {})
+    {
+        auto tries = std::make_shared<int>(0);
+        dialogs->onRefused = [tries, answer, before](const QString &) -> std::optional<json::Value> {
+            if (++*tries > 1)
+                return std::nullopt;
+            if (before)
+                before();
+            return answer();
         };
     }
 
@@ -184,6 +245,8 @@ private slots:
         QCOMPARE(json::serialize(sent), json::serialize(expected));
         QCOMPARE(server->snapshot(), sent);
 
+        QCOMPARE(dialogs->closedBySave, 1);
+        QVERIFY(dialogs->refusals.isEmpty());
         QCOMPARE(notices(), QStringList{payments::paymentSavedNotice});
         const SectionView view = section();
         QCOMPARE(view.rows.size(), 3);
@@ -217,8 +280,7 @@ private slots:
         dialogs->onOpen = [](DialogKind::Kind kind, const json::Object &) -> std::optional<json::Value> {
             if (kind != DialogKind::Cashbox)
                 return std::nullopt;
-            return DialogHost::unwrap(
-                CashboxDialogState::result(QStringLiteral("  Сейф  "), QStringLiteral("1500,50")));
+            return cashboxTyped(QStringLiteral("  Сейф  "), QStringLiteral("1500,50"));
         };
         QCoro::waitFor(handlers->addCashbox());
         QCOMPARE(dialogs->opened.size(), 1);
@@ -239,6 +301,7 @@ private slots:
         for (int i = 0; i < oldEntries; ++i)
             QCOMPARE(list[i + 1], before[u"cashboxes"].toArray()[i]);
         QCOMPARE(notices(), QStringList{payments::cashboxCreatedNotice});
+        QCOMPARE(dialogs->closedBySave, 1);
 
         // Cashbox names need not be unique; the new one is offered beside the old.
         dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
@@ -270,40 +333,231 @@ private slots:
         QCOMPARE(notices(), QStringList{QStringLiteral("Сначала создайте кассу")});
     }
 
-    // A balance or a paid amount that would leave 64 bits is refused with a notice, before
+    // A balance or a paid amount that would leave 64 bits is refused in the dialog, before
     // anything is sent: wrapped round, it would be a wrong figure, and a negative paid amount
-    // would make the workspace unreadable.
+    // would make the workspace unreadable. The check runs on the workspace as it is when the save
+    // goes out, so a colleague's save that leaves no room meanwhile is refused too.
     void refusedPastTheRange_data()
     {
         QTest::addColumn<qint64>("paidOf12");
         QTest::addColumn<QByteArray>("mainBalance");
         QTest::addColumn<Picks>("picks");
+        QTest::addColumn<bool>("colleagueMeanwhile"); // the figures below land while the dialog is open
         const qint64 max = std::numeric_limits<qint64>::max();
         QTest::newRow("income past the largest balance")
             << qint64(0) << QByteArray::number(max - 99)
-            << Picks{0, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Оплата")};
+            << Picks{0, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Оплата")} << false;
         QTest::newRow("expense past the smallest balance")
             << qint64(0) << QByteArray::number(std::numeric_limits<qint64>::min() + 99)
-            << Picks{1, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Закупка")};
+            << Picks{1, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Закупка")} << false;
         QTest::newRow("a balance beyond 64 bits")
             << qint64(0) << QByteArray("1e300")
-            << Picks{1, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Закупка")};
+            << Picks{1, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Закупка")} << false;
         QTest::newRow("income past the largest paid amount")
-            << max - 99 << QByteArray("0")
-            << Picks{0, 1, 0, 2, QStringLiteral("1"), QStringLiteral("Оплата")};
+            << max - 99 << QByteArray("0") << Picks{0, 1, 0, 2, QStringLiteral("1"), QStringLiteral("Оплата")}
+            << false;
+        QTest::newRow("a colleague's save left no room in the balance")
+            << qint64(0) << QByteArray::number(max - 99)
+            << Picks{0, 0, 0, 0, QStringLiteral("1"), QStringLiteral("Оплата")} << true;
+        QTest::newRow("a colleague's save left no room in the paid amount")
+            << max - 99 << QByteArray("0") << Picks{0, 1, 0, 2, QStringLiteral("1"), QStringLiteral("Оплата")}
+            << true;
     }
     void refusedPastTheRange()
     {
         QFETCH(qint64, paidOf12);
         QFETCH(QByteArray, mainBalance);
         QFETCH(Picks, picks);
-        start(fixtureSnapshot(paidOf12, mainBalance));
-        payWith(picks);
+        QFETCH(bool, colleagueMeanwhile);
+        const json::Object theirs = fixtureSnapshot(paidOf12, mainBalance);
+        start(colleagueMeanwhile ? fixtureSnapshot() : theirs);
+        dialogs->onOpen = [this, picks, colleagueMeanwhile, theirs](DialogKind::Kind,
+                                                                    const json::Object &inputs) {
+            if (colleagueMeanwhile)
+                server->replace(theirs);
+            return paymentTyped(inputs, picks);
+        };
         QCoro::waitFor(handlers->addPayment());
         QCOMPARE(dialogs->opened.size(), 1);
-        QVERIFY(server->puts().isEmpty());
-        QCOMPARE(notices(), QStringList{payments::outOfRangeNotice});
-        QCOMPARE(page->workspace()->snapshot(), fixtureSnapshot(paidOf12, mainBalance));
+        QCOMPARE(dialogs->refusals, QStringList{payments::outOfRangeNotice});
+        QCOMPARE(dialogs->closedBySave, 0);
+        QVERIFY(notices().isEmpty());
+        // Sent at most once, under the old version, and refused by the server.
+        QCOMPARE(server->puts().size(), colleagueMeanwhile ? 1 : 0);
+        QCOMPARE(server->snapshot(), theirs);
+        QCOMPARE(page->workspace()->snapshot(), theirs);
+    }
+
+    // A colleague's save between the dialog opening and the confirmation goes nowhere: the
+    // change is made on the workspace as it is then, both are kept, and the ordinary notice
+    // shows. Their payment into the same cashbox and for the same order adds up with this one.
+    void colleagueSavedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("cashbox"); // else a payment
+        QTest::newRow("a new cashbox") << true;
+        QTest::newRow("a payment into the same cashbox, for the same order") << false;
+    }
+    void colleagueSavedMeanwhile()
+    {
+        QFETCH(bool, cashbox);
+        start(fixtureSnapshot());
+        // The colleague's own payment of 20 ₽ for order 12 into "Основная".
+        const json::Object colleaguePayment =
+            parsed(R"({"id":"payment-theirs","amountKopecks":2000,"basis":"Коллега"})").toObject();
+        json::Object theirs = fixtureSnapshot(5000 + 2000, "12000");
+        theirs = theirs.inserted(u"payments", theirs[u"payments"].toArray().prepended(colleaguePayment));
+        theirs = theirs.inserted(u"custom", u"их изменение");
+        dialogs->onOpen = [this, cashbox, theirs](DialogKind::Kind, const json::Object &inputs) {
+            server->replace(theirs);
+            return cashbox
+                       ? cashboxTyped(QStringLiteral("Сейф"), QStringLiteral("5"))
+                       : paymentTyped(inputs, {0, 0, 0, 2, QStringLiteral("100"), QStringLiteral("Оплата")});
+        };
+        QCoro::waitFor(cashbox ? handlers->addCashbox() : handlers->addPayment());
+
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(),
+                 QStringList{cashbox ? payments::cashboxCreatedNotice : payments::paymentSavedNotice});
+        // Refused once under the old version, then made again on theirs.
+        QCOMPARE(server->puts().size(), 2);
+        const json::Object saved = server->snapshot();
+        QCOMPARE(saved[u"custom"], json::Value(u"их изменение"));
+        QCOMPARE(saved[u"payments"].toArray()[cashbox ? 0 : 1], json::Value(colleaguePayment));
+        if (cashbox) {
+            QCOMPARE(saved[u"cashboxes"].toArray()[0].toObject()[u"name"].toString(), QStringLiteral("Сейф"));
+            QCOMPARE(balanceOf(saved, 1), 12000);
+        } else {
+            QCOMPARE(saved[u"payments"].toArray().size(), 4);
+            QCOMPARE(balanceOf(saved, 0), 12000 + 10000);
+            QCOMPARE(balanceOf(saved, 2), 500 + 10000);
+            QCOMPARE(paidOf12(saved), 5000 + 2000 + 10000);
+        }
+        QCOMPARE(page->workspace()->snapshot(), saved);
+        QCOMPARE(page->workspace()->version(), server->version());
+    }
+
+    // The cashbox the dialog offered was renamed by a colleague meanwhile: the payment would move
+    // no balance, so it is refused in the dialog.
+    void cashboxGoneMeanwhile()
+    {
+        start(fixtureSnapshot());
+        json::Object theirs = fixtureSnapshot();
+        const json::Array boxes = theirs[u"cashboxes"].toArray();
+        theirs = theirs.inserted(u"cashboxes",
+                                 json::Array{boxes[0].toObject().inserted(u"name", u"Сейф"), boxes[1],
+                                             boxes[2].toObject().inserted(u"name", u"Сейф")});
+        dialogs->onOpen = [this, theirs](DialogKind::Kind, const json::Object &inputs) {
+            server->replace(theirs);
+            return paymentTyped(inputs, {0, 0, 0, 0, QStringLiteral("100"), QStringLiteral("Оплата")});
+        };
+        QCoro::waitFor(handlers->addPayment());
+        QCOMPARE(dialogs->refusals,
+                 QStringList{QStringLiteral("Кассы «Основная» больше нет: её удалил или переименовал другой "
+                                            "сотрудник. Платёж не сохранён.")});
+        QCOMPARE(server->snapshot(), theirs);
+        QVERIFY(notices().isEmpty());
+    }
+
+    // A save that fails keeps the dialog open with the reason; confirmed again once the server is
+    // back, it is saved exactly once.
+    void failureKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<bool>("cashbox"); // else a payment
+        QTest::addColumn<bool>("down");    // else a 500 with a message
+        QTest::newRow("payment, server error") << false << false;
+        QTest::newRow("payment, server down") << false << true;
+        QTest::newRow("cashbox, server error") << true << false;
+        QTest::newRow("cashbox, server down") << true << true;
+    }
+    void failureKeepsTheDialogOpen()
+    {
+        QFETCH(bool, cashbox);
+        QFETCH(bool, down);
+        const json::Object before = fixtureSnapshot();
+        start(before);
+        // Nothing listens at the address of a server that has gone.
+        std::optional<loopback::Server> gone(std::in_place);
+        CrmApi unreachable(gone->baseUrl());
+        gone.reset();
+        if (down)
+            page->setApi(&unreachable);
+        else
+            server->failNextSaves({loopback::Response::json(500, R"({"message":"Сервер перегружен"})")});
+        const Picks picks{0, 0, 0, 2, QStringLiteral("100"), QStringLiteral("Оплата")};
+        const auto typed = [this, cashbox, picks] {
+            return cashbox ? cashboxTyped(QStringLiteral("Сейф"), QStringLiteral("5"))
+                           : paymentTyped(dialogs->opened.last().inputs, picks);
+        };
+        dialogs->onOpen = [typed](DialogKind::Kind, const json::Object &) {
+            return typed();
+        };
+        retryOnceWith(typed, [this] { page->setApi(api.get()); });
+        QCoro::waitFor(cashbox ? handlers->addCashbox() : handlers->addPayment());
+
+        QCOMPARE(dialogs->refusals,
+                 QStringList{down ? QStringLiteral("Сервер недоступен: подключение отклонено")
+                                  : QStringLiteral("Сервер перегружен")});
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(),
+                 QStringList{cashbox ? payments::cashboxCreatedNotice : payments::paymentSavedNotice});
+        QCOMPARE(server->puts().size(), down ? 1 : 2);
+        const json::Object saved = server->snapshot();
+        if (cashbox) {
+            QCOMPARE(entriesWithIdPrefix(saved[u"cashboxes"], u"cashbox-").size(), 1);
+            QCOMPARE(saved[u"cashboxes"].toArray().size(), before[u"cashboxes"].toArray().size() + 1);
+        } else {
+            QCOMPARE(entriesWithIdPrefix(saved[u"payments"], u"payment-").size(), 1);
+            QCOMPARE(balanceOf(saved, 0), 10000 + 10000);
+            QCOMPARE(paidOf12(saved), 5000 + 10000);
+        }
+    }
+
+    // The connection breaks after the server stored the change: the answer never came. Confirmed
+    // again, the change is found on the server: the money does not move twice, the cashbox is not
+    // added twice.
+    void savedUnheardIsNotMadeTwice_data()
+    {
+        QTest::addColumn<bool>("cashbox"); // else a payment
+        QTest::newRow("payment") << false;
+        QTest::newRow("cashbox") << true;
+    }
+    void savedUnheardIsNotMadeTwice()
+    {
+        QFETCH(bool, cashbox);
+        const json::Object before = fixtureSnapshot();
+        start(before);
+        loopback::Response cut = loopback::Response::json("{}");
+        cut.dropConnection = true;
+        server->failNextSaves({cut});
+        const Picks picks{0, 0, 0, 2, QStringLiteral("100"), QStringLiteral("Оплата")};
+        const auto typed = [this, cashbox, picks] {
+            return cashbox ? cashboxTyped(QStringLiteral("Сейф"), QStringLiteral("5"))
+                           : paymentTyped(dialogs->opened.last().inputs, picks);
+        };
+        dialogs->onOpen = [typed](DialogKind::Kind, const json::Object &) {
+            return typed();
+        };
+        // What the server would have stored from the save it read.
+        retryOnceWith(typed, [this] { server->replace(server->puts().last()[u"snapshot"].toObject()); });
+        QCoro::waitFor(cashbox ? handlers->addCashbox() : handlers->addPayment());
+
+        QCOMPARE(dialogs->refusals,
+                 QStringList{QStringLiteral("Соединение с сервером прервалось, ответ не получен")});
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(),
+                 QStringList{cashbox ? payments::cashboxCreatedNotice : payments::paymentSavedNotice});
+        const json::Object saved = server->snapshot();
+        if (cashbox) {
+            QCOMPARE(entriesWithIdPrefix(saved[u"cashboxes"], u"cashbox-").size(), 1);
+            QCOMPARE(saved[u"cashboxes"].toArray().size(), before[u"cashboxes"].toArray().size() + 1);
+            return;
+        }
+        QCOMPARE(entriesWithIdPrefix(saved[u"payments"], u"payment-").size(), 1);
+        QCOMPARE(balanceOf(saved, 0), 10000 + 10000);
+        QCOMPARE(balanceOf(saved, 2), 500 + 10000);
+        QCOMPARE(paidOf12(saved), 5000 + 10000);
     }
 
     // The screen goes while the dialog's inputs are made on the pool: nothing opens, nothing is
@@ -326,8 +580,44 @@ private slots:
         QVERIFY(server->puts().isEmpty());
     }
 
-    // A dismissed dialog and a read-only workspace send nothing and say nothing; a dialog that
-    // returns while another save runs sends nothing and says so.
+    // A dialog confirmed while another save of the page is still running is saved after it, on
+    // what that save left: here a payment after a new cashbox.
+    void confirmedWhileAnotherSaveRuns()
+    {
+        start(fixtureSnapshot());
+        auto adding = handlers->addCashbox();
+        QCOMPARE(dialogs->opened.size(), 1);
+        server->holdSaves();
+        dialogs->answer(cashboxTyped(QStringLiteral("Сейф"), QStringLiteral("5")));
+        QTRY_COMPARE(server->puts().size(), 1);
+        QVERIFY(page->saving());
+
+        auto paying = handlers->addPayment();
+        // The dialog opens once its inputs are made on the pool.
+        QTRY_COMPARE(dialogs->opened.size(), 2);
+        dialogs->answer(paymentTyped(dialogs->opened[1].inputs,
+                                     {0, 0, 0, 2, QStringLiteral("100"), QStringLiteral("Оплата")}));
+        QTest::qWait(50);
+        // One save on the wire; the payment waits for the cashbox.
+        QCOMPARE(server->puts().size(), 1);
+        server->http().release();
+        QCoro::waitFor(std::move(adding));
+        QCoro::waitFor(std::move(paying));
+
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(dialogs->closedBySave, 2);
+        QCOMPARE(notices(), (QStringList{payments::cashboxCreatedNotice, payments::paymentSavedNotice}));
+        QCOMPARE(server->puts().size(), 2);
+        QCOMPARE(server->puts()[1][u"version"].toInt(), 2);
+        const json::Object saved = server->snapshot();
+        QCOMPARE(saved[u"cashboxes"].toArray()[0].toObject()[u"name"].toString(), QStringLiteral("Сейф"));
+        QCOMPARE(saved[u"payments"].toArray().size(), 3);
+        QCOMPARE(balanceOf(saved, 1), 10000 + 10000);
+        QCOMPARE(paidOf12(saved), 5000 + 10000);
+        QVERIFY(!page->saving());
+    }
+
+    // A dismissed dialog and a read-only workspace send nothing and say nothing.
     void changesNothing()
     {
         start(fixtureSnapshot());
@@ -339,26 +629,7 @@ private slots:
         QCOMPARE(dialogs->opened.size(), 2);
         QVERIFY(server->puts().isEmpty());
         QVERIFY(notices().isEmpty());
-
-        dialogs->onOpen = nullptr;
-        auto paying = handlers->addPayment();
-        // The dialog opens once its inputs are made on the pool.
-        QTRY_COMPARE(dialogs->opened.size(), 3);
-        server->holdSaves();
-        const Workspace base = *page->workspace();
-        auto otherSave = page->saveSnapshot(base, base.snapshot(), QStringLiteral("другое"));
-        QVERIFY(page->saving());
-        // Pressed meanwhile: nothing opens.
-        QCoro::waitFor(handlers->addCashbox());
-        QCOMPARE(dialogs->opened.size(), 3);
-        PaymentEditorDialogState state;
-        state.setInputs(DialogHost::wrap(dialogs->opened[2].inputs));
-        dialogs->answer(DialogHost::unwrap(state.result(QStringLiteral("10"), QStringLiteral("Оплата"))));
-        QCoro::waitFor(std::move(paying));
-        QCOMPARE(notices(), QStringList{OrdersPageState::busyNotice});
-        server->http().release();
-        QVERIFY(QCoro::waitFor(std::move(otherSave)));
-        QCOMPARE(server->puts().size(), 1);
+        QVERIFY(dialogs->refusals.isEmpty());
 
         start(fixtureSnapshot(), true);
         QCoro::waitFor(handlers->addPayment());

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 json::Value parsed(const QByteArray &text)
@@ -145,6 +147,38 @@ private slots:
         if (next)
             QCOMPARE(json::serialize(*next),
                      json::serialize(parsed(expected.replace("[P]", "[" + payment + "]"))));
+    }
+
+    // What a payment wrote, for the page to know its own saves: every changed record that can be
+    // found again by a text id, as written; nothing of an entry without one.
+    void writtenRecords()
+    {
+        const json::Object snapshot =
+            parsed(R"({"orders":[{"id":"order-3","number":3,"paidKopecks":1},{"number":3},)"
+                   R"({"id":"order-4","number":4}],"cashboxes":[{"id":"c1","name":"К"},{"name":"К"},)"
+                   R"({"id":"c2","name":"Другая"}],"payments":[]})")
+                .toObject();
+        const json::Object payment =
+            parsed(R"({"id":"payment-1","amountKopecks":500,"direction":"income","cashbox":"К",)"
+                   R"("occurredAt":"T","orderNumber":3})")
+                .toObject();
+        QList<change::Written> written;
+        const std::optional<json::Object> next = payments::withPayment(snapshot, payment, &written);
+        QVERIFY(next);
+        QStringList refs;
+        for (const change::Written &record : std::as_const(written)) {
+            refs << record.ref.key + u'/' + record.ref.id;
+            QCOMPARE(change::findRecord(*next, record.ref), record.value);
+        }
+        QCOMPARE(refs, (QStringList{"cashboxes/c1", "payments/payment-1", "orders/order-3"}));
+
+        // Refused: nothing is written.
+        written.clear();
+        const json::Object tooMuch = payment.inserted(u"amountKopecks", std::numeric_limits<qint64>::max());
+        QVERIFY(!payments::withPayment(
+            snapshot.inserted(u"cashboxes", parsed(R"([{"id":"c1","name":"К","balanceKopecks":1}])")),
+            tooMuch, &written));
+        QVERIFY(written.isEmpty());
     }
 };
 

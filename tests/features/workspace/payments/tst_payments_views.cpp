@@ -6,8 +6,12 @@
 #include "payment_fixtures.h"
 #include "quick_engine.h"
 #include "views_fixture.h"
+#include "workspace_fixture.h"
 
 #include <QtQuickTest>
+
+#include <memory>
+#include <vector>
 
 class PaymentsFixture : public QObject {
     Q_OBJECT
@@ -15,20 +19,49 @@ class PaymentsFixture : public QObject {
 public:
     // A workspace with orders 12 (older) and 7, and no cashbox. Saves answer with the next
     // version.
-    Q_INVOKABLE CrmApi *serve()
+    Q_INVOKABLE CrmApi *serve() { return m_served.add(views::workspaceServer(snapshot()), this); }
+
+    // The bodies of the workspace saves sent through `api`, as text.
+    Q_INVOKABLE QStringList saves(CrmApi *api) const
+    {
+        for (const Kept &kept : m_kept) {
+            if (kept.api == api) {
+                QStringList bodies;
+                for (const json::Object &put : kept.server->puts())
+                    bodies << QString::fromUtf8(json::serialize(put));
+                return bodies;
+            }
+        }
+        return m_served.saves(api);
+    }
+
+    // The same workspace from a server that keeps versions like the real one; its next save is
+    // answered 500 with `message` and not kept.
+    Q_INVOKABLE CrmApi *serveFailingOnce(const QString &message)
+    {
+        auto server = std::make_unique<fixture::WorkspaceServer>(snapshot());
+        server->failNextSaves(
+            {loopback::Response::json(500, json::serialize(json::Object{{u"message", message}}))});
+        auto *api = new CrmApi(server->baseUrl(), this);
+        m_kept.push_back({std::move(server), api});
+        return api;
+    }
+
+private:
+    static json::Object snapshot()
     {
         const QByteArray orders = "[" + payments_fixture::orderJson(12, "2025-01-01T10:00:00Z", "Anna", 0) +
                                   "," + payments_fixture::orderJson(7, "2025-02-01T10:00:00Z", "Petr", 1000) +
                                   "]";
-        const json::Object snapshot{{u"orders", json::parse(orders)}};
-        return m_served.add(views::workspaceServer(snapshot), this);
+        return json::Object{{u"orders", json::parse(orders)}};
     }
 
-    // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
-
-private:
+    struct Kept {
+        std::unique_ptr<fixture::WorkspaceServer> server;
+        CrmApi *api;
+    };
     views::ServedWorkspaces m_served;
+    std::vector<Kept> m_kept;
 };
 
 class Setup : public QObject {

@@ -16,9 +16,9 @@ TestCase {
         OrdersPage {}
     }
 
-    function openSection() {
+    function openSection(api) {
         const page = createTemporaryObject(pageComponent, testCase, {
-            api: fixture.serve(),
+            api: api || fixture.serve(),
             userName: "Maria",
             userEmail: "maria@example.ru",
             width: testCase.width,
@@ -226,8 +226,8 @@ TestCase {
         compare(metricValue(page, "Получено"), OrdersDisplay.formatMoney(26050));
     }
 
-    // An open drop-down takes Enter for its own item; Escape closes the drop-down first, then the
-    // dialog, which saves nothing.
+    // An open drop-down takes Enter for its own item; Escape closes the drop-down first, then asks
+    // before the changed dialog goes, which saves nothing. An unchanged dialog closes at once.
     function test_dropDownKeysAndEscape() {
         const page = openSection();
         page.paymentHandlers.startAddCashbox();
@@ -256,13 +256,59 @@ TestCase {
         keyClick(Qt.Key_Escape);
         tryVerify(() => !order.popup.visible, 5000);
         verify(page.dialogRouter.current === dialog, "Escape in the drop-down closed the dialog");
+        // A choice is an edit: closing asks first, and keeping on editing keeps the choice.
         keyClick(Qt.Key_Escape);
-        tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the dialog");
+        const question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "a changed choice closed without asking");
+        mouseClick(findChild(question.footer, "keepEditingButton"));
+        tryVerify(() => !question.visible, 5000);
+        verify(page.dialogRouter.current === dialog);
+        compare(order.displayText, "№12: Anna");
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => question.opened, 5000);
+        mouseClick(findChild(question.footer, "discardButton"));
+        tryVerify(() => !page.dialogRouter.current, 5000, "discarding did not close the dialog");
+
+        // Nothing changed: Escape closes at once.
+        page.paymentHandlers.startAddPayment();
+        dialog = dialogOf(page);
+        tryVerify(() => field(dialog, "directionField").activeFocus, 5000);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !page.dialogRouter.current, 5000, "an unchanged dialog did not close at once");
         // A save would go out as the dialog closed, before this reload: once its answer is in,
-        // the server has seen every request the dialog made.
+        // the server has seen every request the dialogs made.
         page.controller.reload();
         verify(page.controller.loading);
         tryCompare(page.controller, "loading", false, 10000);
         compare(fixture.saves(page.api).length, 1);
+    }
+
+    // A save the server refuses keeps the dialog open, everything typed in place, with the
+    // server's message above the buttons; confirmed again, it is saved once and closes.
+    function test_failedSaveStaysInTheDialog() {
+        const page = openSection(fixture.serveFailingOnce("Сервер перегружен"));
+        tabToAction("Добавить кассу");
+        keyClick(Qt.Key_Return);
+        const dialog = dialogOf(page);
+        const name = field(dialog, "cashboxNameField");
+        tryVerify(() => name.input.activeFocus, 5000);
+        type("Seif");
+        keyClick(Qt.Key_Return);
+        tryVerify(() => dialog.failure === "Сервер перегружен", 10000, "the failure is not shown in the dialog");
+        verify(!dialog.busy);
+        verify(findChild(dialog.footer, "dialogFailure").visible);
+        verify(page.dialogRouter.current === dialog);
+        compare(name.text, "Seif");
+        verify(name.input.activeFocus, "the field lost the focus it had");
+        verify(!page.controller.notices.showing, "the failure showed as a notice");
+
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !page.dialogRouter.current, 10000, "the dialog stayed open after a good save");
+        tryCompare(page.controller.notices, "current", "Касса создана");
+        const saves = fixture.saves(page.api);
+        compare(saves.length, 2);
+        const cashboxes = lastSave(page).cashboxes;
+        compare(cashboxes.length, 1);
+        compare(cashboxes[0].name, "Seif");
     }
 }

@@ -2,6 +2,7 @@
 // and a model under QAbstractItemModelTester.
 
 #include "domain/order.h"
+#include "features/workspace/dialog_host.h"
 #include "features/workspace/spreadsheets/filled_cells_model.h"
 #include "features/workspace/spreadsheets/spreadsheet_cells.h"
 #include "features/workspace/spreadsheets/spreadsheet_editor_dialog_state.h"
@@ -136,9 +137,10 @@ private slots:
             QCOMPARE(*parsed, (CellPosition{row, column}));
 
         SpreadsheetEditorDialogState editor;
-        editor.open(spreadsheets::newSpreadsheetRecord(QStringLiteral("Лист"), currentInstant()));
-        editor.cell()->setText(text);
-        editor.value()->setText(QStringLiteral("x"));
+        editor.setInputs(DialogHost::wrap(SpreadsheetEditorDialogState::makeInputs(
+            spreadsheets::newSpreadsheetRecord(QStringLiteral("Лист"), currentInstant()))));
+        editor.setValue(SpreadsheetEditorDialogState::cellKey, text);
+        editor.setValue(SpreadsheetEditorDialogState::valueKey, QStringLiteral("x"));
         QCOMPARE(editor.applyCell(), inNewSheet);
         QCOMPARE(editor.message(), inNewSheet ? QString() : SpreadsheetEditorDialogState::outOfBoundsMessage);
         QCOMPARE(editor.workingCells().size(), inNewSheet ? 1 : 0);
@@ -262,6 +264,47 @@ private slots:
         QVERIFY(none.rows.isEmpty());
     }
 
+    // What an edit writes onto the spreadsheet as it is now: the title only when the user changed
+    // it from what the editor showed, the cells the user set or removed, everything else as now.
+    void editedOnto_data()
+    {
+        QTest::addColumn<QByteArray>("now");
+        QTest::addColumn<QByteArray>("edited");
+        QTest::addColumn<QByteArray>("expected");
+        // Shown: {"id":"s","title":" Смены ","sheets":[{"cells":{"0:0":"a","0:1":"b"}},{"n":2}]}
+        QTest::newRow("nothing changed but the time")
+            << QByteArray(
+                   R"({"id":"s","title":" Смены ","sheets":[{"cells":{"0:0":"a","0:1":"b"}},{"n":2}]})")
+            << QByteArray(
+                   R"({"id":"s","title":"Смены","updatedAt":"T","sheets":[{"cells":{"0:0":"a","0:1":"b"}}]})")
+            << QByteArray(
+                   R"({"id":"s","title":" Смены ","sheets":[{"cells":{"0:0":"a","0:1":"b"}},{"n":2}],"updatedAt":"T"})");
+        QTest::newRow("their title and cells stay beside mine")
+            << QByteArray(
+                   R"({"id":"s","title":"Их","sheets":[{"cells":{"0:0":"их","0:1":"b","2:2":"c"},"x":1},{"n":3}],"k":1})")
+            << QByteArray(
+                   R"({"id":"s","title":"Смены","updatedAt":"T","sheets":[{"cells":{"0:0":"a","1:1":"моё"}}]})")
+            << QByteArray(
+                   R"({"id":"s","title":"Их","sheets":[{"cells":{"0:0":"их","2:2":"c","1:1":"моё"},"x":1},{"n":3}],"k":1,"updatedAt":"T"})");
+        QTest::newRow("my title over theirs")
+            << QByteArray(R"({"id":"s","title":"Их","sheets":[{"cells":{}}]})")
+            << QByteArray(
+                   R"({"id":"s","title":"Мои","updatedAt":"T","sheets":[{"cells":{"0:0":"a","0:1":"b"}}]})")
+            << QByteArray(R"({"id":"s","title":"Мои","sheets":[{"cells":{}}],"updatedAt":"T"})");
+    }
+    void editedOnto()
+    {
+        QFETCH(QByteArray, now);
+        QFETCH(QByteArray, edited);
+        QFETCH(QByteArray, expected);
+        const json::Object shown =
+            json::parse(R"({"id":"s","title":" Смены ","sheets":[{"cells":{"0:0":"a","0:1":"b"}},{"n":2}]})")
+                .toObject();
+        QCOMPARE(json::serialize(spreadsheets::editedOnto(json::parse(now).toObject(), shown,
+                                                          json::parse(edited).toObject())),
+                 expected);
+    }
+
     // What the editor refuses to open, and what it takes.
     void editRefusal_data()
     {
@@ -278,6 +321,8 @@ private slots:
             << QByteArray(R"({"id":"s","sheets":[{},{"rowCount":"x"}]})") << QString();
         QTest::newRow("no id") << QByteArray(R"({"sheets":[{}]})") << noId;
         QTest::newRow("null id") << QByteArray(R"({"id":null,"sheets":[{}]})") << noId;
+        QTest::newRow("id a number") << QByteArray(R"({"id":7,"sheets":[{}]})") << noId;
+        QTest::newRow("id empty") << QByteArray(R"({"id":"","sheets":[{}]})") << noId;
         QTest::newRow("no sheets") << QByteArray(R"({"id":"s"})") << unknown;
         QTest::newRow("empty sheets") << QByteArray(R"({"id":"s","sheets":[]})") << unknown;
         QTest::newRow("sheets an object") << QByteArray(R"({"id":"s","sheets":{"0":{}}})") << unknown;

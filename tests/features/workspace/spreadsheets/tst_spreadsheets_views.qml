@@ -120,7 +120,7 @@ TestCase {
 
     // The editor by keyboard: the title has the focus; Tab goes to the cell, the value and
     // "Применить ячейку"; Enter in the value applies and moves one row down, so a column fills by
-    // typing; a cell outside the sheet shows the message; Escape drops everything.
+    // typing; a cell outside the sheet shows the message; Escape asks, then drops everything.
     function test_editorKeyboard() {
         const page = openSection(3);
         const dialog = openEditor(page, 0);
@@ -170,8 +170,18 @@ TestCase {
         compare(message.text, "Введите ячейку в пределах таблицы");
         compare(list.count, 3);
 
+        // Applied cells are a change: Escape asks first.
         keyClick(Qt.Key_Escape);
-        tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the editor");
+        const question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "Escape closed a changed editor without asking");
+        mouseClick(findChild(question.footer, "keepEditingButton"));
+        tryVerify(() => !question.visible, 5000);
+        verify(page.dialogRouter.current && page.dialogRouter.current.opened, "the editor closed");
+        compare(list.count, 3);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => question.opened, 5000);
+        mouseClick(findChild(question.footer, "discardButton"));
+        tryVerify(() => !page.dialogRouter.current, 5000, "discarding did not close the editor");
         // A save would go out as the dialog closed, before this reload: once its answer is in,
         // the server has seen every request the dialog made.
         page.controller.reload();

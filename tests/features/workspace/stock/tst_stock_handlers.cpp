@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -53,6 +54,63 @@ json::Object snapshotAround(const json::Value &item,
 
 using MovementSteps = std::function<void(StockMovementDialogState &)>;
 
+// The movement dialog opened on `inputs`, driven by `steps`, then confirmed: its answer when every
+// check passed.
+std::optional<json::Value> movementConfirmed(const json::Object &inputs, const MovementSteps &steps)
+{
+    StockMovementDialogState movement;
+    movement.setInputs(DialogHost::wrap(inputs));
+    steps(movement);
+    if (!movement.validate().isEmpty())
+        return std::nullopt;
+    return movement.answerValue();
+}
+
+// The new-item dialog with its fields typed as given, then confirmed.
+std::optional<json::Value> itemTyped(const QList<std::pair<QString, QString>> &typed)
+{
+    StockItemDialogState state;
+    state.setInputs(DialogHost::wrap(json::Object()));
+    for (const auto &[key, text] : typed)
+        state.setValue(key, text);
+    if (!state.validate().isEmpty())
+        return std::nullopt;
+    return state.answerValue();
+}
+
+// A write-off of `amount` with a reason.
+MovementSteps writeOff(const QString &amount)
+{
+    return [amount](StockMovementDialogState &movement) {
+        movement.chooseKind(1);
+        movement.setValue(StockMovementDialogState::amountKey, amount);
+        movement.setValue(StockMovementDialogState::reasonKey, QStringLiteral("Брак"));
+    };
+}
+
+// The catalog of `snapshot` with the entry at `index` replaced by `item`.
+json::Object withCatalogEntry(const json::Object &snapshot, int index, const json::Value &item)
+{
+    return snapshot.inserted(u"catalog", snapshot[u"catalog"].toArray().replaced(index, item));
+}
+
+// The catalog of `snapshot` without the entry at `index`.
+json::Object withoutCatalogEntry(const json::Object &snapshot, int index)
+{
+    const json::Array catalog = snapshot[u"catalog"].toArray();
+    json::ArrayBuilder kept;
+    for (qsizetype i = 0; i < catalog.size(); ++i) {
+        if (i != index)
+            kept.append(catalog[i]);
+    }
+    return snapshot.inserted(u"catalog", kept.build());
+}
+
+json::Array movementsOf(const json::Object &snapshot)
+{
+    return snapshot[u"stockMovements"].toArray();
+}
+
 } // namespace
 
 class TestStockHandlers : public QObject, fixture::SectionUnderTest<StockHandlers> {
@@ -64,18 +122,28 @@ class TestStockHandlers : public QObject, fixture::SectionUnderTest<StockHandler
         QVERIFY(open(QStringLiteral("Анна Петрова")));
     }
 
-    // The movement dialog answers: opened on the inputs, driven by `steps`, then saved.
+    // The movement dialog answers: opened on the inputs, driven by `steps`, then confirmed.
     void moveWith(MovementSteps steps)
     {
         dialogs->onOpen = [steps](DialogKind::Kind kind,
                                   const json::Object &inputs) -> std::optional<json::Value> {
             if (kind != DialogKind::StockMovement)
                 return std::nullopt;
-            StockMovementDialogState movement;
-            movement.setInputs(DialogHost::wrap(inputs));
-            steps(movement);
-            const std::optional<json::Object> operation = movement.buildOperation();
-            return operation ? std::optional<json::Value>(*operation) : std::nullopt;
+            return movementConfirmed(inputs, steps);
+        };
+    }
+
+    // After the first refusal the user runs `before` and confirms the dialog once more; after any
+    // other the user gives up.
+    void retryOnceWith(std::function<std::optional<json::Value>()> answer, std::function<void()> before = {})
+    {
+        auto tries = std::make_shared<int>(0);
+        dialogs->onRefused = [tries, answer, before](const QString &) -> std::optional<json::Value> {
+            if (++*tries > 1)
+                return std::nullopt;
+            if (before)
+                before();
+            return answer();
         };
     }
 
@@ -93,46 +161,62 @@ private slots:
         server.reset();
     }
 
-    // The new item's dialog: every field's message at once, and the item it closes with.
+    // The new item's dialog: its starting texts, every field's message at once with the first
+    // failing field named, the type as a choice that counts as an edit, and the item it answers
+    // with.
     void itemDialogState()
     {
-        StockItemDialogState state;
+        using S = StockItemDialogState;
+        S state;
+        state.setInputs(DialogHost::wrap(json::Object()));
         QCOMPARE(state.typeLabels(), (QStringList{"Запчасть", "Товар", "Расходник"}));
-        QCOMPARE(state.category(), QStringLiteral("Запчасти"));
+        QCOMPARE(state.text(S::categoryKey), QStringLiteral("Запчасти"));
+        for (const QString &key : {S::quantityKey, S::reorderPointKey, S::costKey, S::priceKey})
+            QCOMPARE(state.text(key), QStringLiteral("0"));
+        QCOMPARE(state.typeIndex(), 0);
+        QVERIFY(!state.changed());
         // Nothing shows before the first check.
-        QCOMPARE(state.nameError(), QString());
-        state.setName(QStringLiteral(" Я "));
-        state.setCategory(QStringLiteral("  "));
-        state.setQuantity(QStringLiteral("-1"));
-        state.setReorderPoint(QStringLiteral("99999999999999999999"));
-        state.setCost(QStringLiteral("inf"));
-        state.setPrice(QString());
-        QVERIFY(!state.buildItem(currentInstant()));
-        QCOMPARE(state.nameError(), QStringLiteral("Обязательное поле"));
-        QCOMPARE(state.categoryError(), QStringLiteral("Обязательное поле"));
-        QCOMPARE(state.quantityError(), QStringLiteral("Целое число от 0"));
-        QCOMPARE(state.reorderPointError(), QStringLiteral("Целое число от 0"));
-        QCOMPARE(state.costError(), QStringLiteral("Укажите сумму от 0"));
-        QCOMPARE(state.priceError(), QStringLiteral("Укажите сумму от 0"));
-        QVERIFY(!state.item().isValid());
+        QVERIFY(state.errors().isEmpty());
+        state.setValue(S::nameKey, QStringLiteral(" Я "));
+        state.setValue(S::categoryKey, QStringLiteral("  "));
+        state.setValue(S::quantityKey, QStringLiteral("-1"));
+        state.setValue(S::reorderPointKey, QStringLiteral("99999999999999999999"));
+        state.setValue(S::costKey, QStringLiteral("inf"));
+        state.setValue(S::priceKey, QString());
+        QCOMPARE(state.validate(), S::nameKey);
+        QCOMPARE(state.errors(), (QVariantMap{{S::nameKey, QStringLiteral("Обязательное поле")},
+                                              {S::categoryKey, QStringLiteral("Обязательное поле")},
+                                              {S::quantityKey, QStringLiteral("Целое число от 0")},
+                                              {S::reorderPointKey, QStringLiteral("Целое число от 0")},
+                                              {S::costKey, QStringLiteral("Укажите сумму от 0")},
+                                              {S::priceKey, QStringLiteral("Укажите сумму от 0")}}));
+        QVERIFY(!state.itemAt(currentInstant()));
+        QVERIFY(!state.answer().isValid());
 
-        state.setName(QStringLiteral("  Дисплей iPhone 13 "));
-        state.setCategory(QStringLiteral(" Экраны "));
-        state.chooseType(2);
+        state.setValue(S::nameKey, QStringLiteral("  Дисплей iPhone 13 "));
+        state.setValue(S::categoryKey, QStringLiteral(" Экраны "));
+        state.setValue(S::skuKey, QStringLiteral(" D-13 "));
+        state.setValue(S::quantityKey, QStringLiteral(" +5 "));
+        state.setValue(S::reorderPointKey, QStringLiteral("2"));
+        state.setValue(S::costKey, QStringLiteral("1 200"));
+        QCOMPARE(state.validate(), S::costKey);
+        QCOMPARE(state.error(S::nameKey), QString());
+        QCOMPARE(state.error(S::costKey), QStringLiteral("Укажите сумму от 0"));
+        state.setValue(S::costKey, QStringLiteral("1200,5"));
+        state.setValue(S::priceKey, QStringLiteral("2500"));
+        QCOMPARE(state.validate(), QString());
+        QVERIFY(state.errors().isEmpty());
+
+        QSignalSpy typeChanged(&state, &S::typeChanged);
         state.chooseType(3);
-        state.setSku(QStringLiteral(" D-13 "));
-        state.setQuantity(QStringLiteral(" +5 "));
-        state.setReorderPoint(QStringLiteral("2"));
-        state.setCost(QStringLiteral("1 200"));
-        QVERIFY(!state.buildItem(currentInstant()));
-        QCOMPARE(state.nameError(), QString());
-        QCOMPARE(state.costError(), QStringLiteral("Укажите сумму от 0"));
-        state.setCost(QStringLiteral("1200,5"));
-        state.setPrice(QStringLiteral("2500"));
+        state.chooseType(-1);
+        state.chooseType(0);
+        QCOMPARE(typeChanged.count(), 0);
+        state.chooseType(2);
+        QCOMPARE(typeChanged.count(), 1);
         const std::optional<json::Object> item =
-            state.buildItem(*parseIsoDateTime(u"2025-03-05T10:15:00.123456Z"));
+            state.itemAt(*parseIsoDateTime(u"2025-03-05T10:15:00.123456Z"));
         QVERIFY(item);
-        QCOMPARE(state.costError(), QString());
         QCOMPARE(
             json::serialize(*item),
             QByteArray(
@@ -140,56 +224,81 @@ private slots:
                 R"("kind":"consumable","category":"Экраны","unit":"шт.","location":"Основной склад",)"
                 R"("supplier":"","quantity":5,"reserved":0,"reorderPoint":2,"costKopecks":120050,)"
                 R"("priceKopecks":250000,"active":true})"));
+
+        // Only the type chosen: an edit all the same.
+        S fresh;
+        fresh.setInputs(DialogHost::wrap(json::Object()));
+        fresh.chooseType(1);
+        QVERIFY(fresh.changed());
+        fresh.chooseType(0);
+        QVERIFY(!fresh.changed());
     }
 
-    // The movement dialog: choosing a kind relabels the amount and checks the whole form against
-    // the new kind at once; the new cost counts only on a receipt but its text stays.
+    // The movement dialog: choosing a kind relabels the amount, counts as an edit, and checks the
+    // whole form against the new kind at once; typing checks nothing; the new cost counts only on
+    // a receipt but its text stays.
     void movementDialogState()
     {
-        StockMovementDialogState movement;
-        movement.setInputs(
-            DialogHost::wrap(StockMovementDialogState::makeInputs(parsed(movedItem).toObject())));
+        using S = StockMovementDialogState;
+        S movement;
+        movement.setInputs(DialogHost::wrap(S::makeInputs(parsed(movedItem).toObject())));
         QCOMPARE(movement.title(), QStringLiteral("Дисплей"));
         QCOMPARE(movement.balance(), QStringLiteral("Остаток: 10 · резерв: 3"));
         QCOMPARE(movement.kindLabels(),
                  (QStringList{"Приход", "Списание", "Резерв", "Снять резерв", "Инвентаризация"}));
-        QCOMPARE(movement.amount(), QStringLiteral("1"));
+        QCOMPARE(movement.text(S::amountKey), QStringLiteral("1"));
         QCOMPARE(movement.amountLabel(), QStringLiteral("Количество *"));
         QVERIFY(movement.costShown());
-        QCOMPARE(movement.reasonError(), QString());
+        QVERIFY(movement.errors().isEmpty());
+        QVERIFY(!movement.changed());
 
-        movement.setCost(QStringLiteral("abc"));
-        movement.setAmount(QStringLiteral("8"));
+        movement.chooseKind(1);
+        QVERIFY(movement.changed());
+        movement.chooseKind(0);
+        QVERIFY(!movement.changed());
+        // Choosing checks: the reason is empty.
+        QCOMPARE(movement.error(S::reasonKey), QStringLiteral("Обязательное поле"));
+
+        movement.setValue(S::costKey, QStringLiteral("abc"));
+        movement.setValue(S::amountKey, QStringLiteral("8"));
         movement.chooseKind(1);
         QVERIFY(!movement.costShown());
-        QCOMPARE(movement.amountError(), QStringLiteral("Доступно для списания: 7"));
-        QCOMPARE(movement.costError(), QString());
-        QCOMPARE(movement.reasonError(), QStringLiteral("Обязательное поле"));
+        QCOMPARE(movement.error(S::amountKey), QStringLiteral("Доступно для списания: 7"));
+        QCOMPARE(movement.error(S::costKey), QString());
+        QCOMPARE(movement.error(S::reasonKey), QStringLiteral("Обязательное поле"));
+        QCOMPARE(movement.validate(), S::amountKey);
 
         movement.chooseKind(4);
         QCOMPARE(movement.amountLabel(), QStringLiteral("Фактический остаток *"));
-        QCOMPARE(movement.amountError(), QString());
-        movement.setAmount(QStringLiteral("10"));
+        QCOMPARE(movement.error(S::amountKey), QString());
+        movement.setValue(S::amountKey, QStringLiteral("10"));
         // Typing does not check; choosing the same kind again does.
-        QCOMPARE(movement.amountError(), QString());
+        QCOMPARE(movement.error(S::amountKey), QString());
         movement.chooseKind(4);
-        QCOMPARE(movement.amountError(), QStringLiteral("Фактический остаток не изменился"));
+        QCOMPARE(movement.error(S::amountKey), QStringLiteral("Фактический остаток не изменился"));
 
         movement.chooseKind(0);
-        QCOMPARE(movement.cost(), QStringLiteral("abc"));
-        QCOMPARE(movement.costError(), QStringLiteral("Укажите сумму от 0"));
-        movement.setReason(QStringLiteral("  Поставка  "));
-        movement.setCost(QStringLiteral("120,50"));
-        QCOMPARE(json::serialize(*movement.buildOperation()),
+        QCOMPARE(movement.text(S::costKey), QStringLiteral("abc"));
+        QCOMPARE(movement.error(S::costKey), QStringLiteral("Укажите сумму от 0"));
+        movement.setValue(S::reasonKey, QStringLiteral("  Поставка  "));
+        movement.setValue(S::costKey, QStringLiteral("120,50"));
+        QCOMPARE(json::serialize(*movement.operation()),
                  QByteArray(R"({"kind":"receipt","amount":10,"reason":"Поставка","unitCostKopecks":12050})"));
         movement.chooseKind(1);
-        movement.setAmount(QStringLiteral("7"));
-        QCOMPARE(json::serialize(*movement.buildOperation()),
+        movement.setValue(S::amountKey, QStringLiteral("7"));
+        QCOMPARE(json::serialize(*movement.operation()),
                  QByteArray(R"({"kind":"writeoff","amount":7,"reason":"Поставка"})"));
         movement.chooseKind(0);
-        movement.setCost(QStringLiteral("  "));
-        QCOMPARE(json::serialize(*movement.buildOperation()),
+        movement.setValue(S::costKey, QStringLiteral("  "));
+        QCOMPARE(json::serialize(*movement.operation()),
                  QByteArray(R"({"kind":"receipt","amount":7,"reason":"Поставка"})"));
+        QCOMPARE(movement.validate(), QString());
+        QCOMPARE(movement.answerValue(), std::optional<json::Value>(*movement.operation()));
+        QSignalSpy kindChanged(&movement, &S::kindChanged);
+        movement.chooseKind(5);
+        movement.chooseKind(-1);
+        QCOMPARE(kindChanged.count(), 0);
+        QCOMPARE(movement.kindIndex(), 0);
     }
 
     // A new item goes first in "catalog"; the list is made when missing (last) or not a list (in
@@ -218,13 +327,11 @@ private slots:
         dialogs->onOpen = [](DialogKind::Kind kind, const json::Object &) -> std::optional<json::Value> {
             if (kind != DialogKind::StockItem)
                 return std::nullopt;
-            StockItemDialogState state;
-            state.setName(QStringLiteral(" Дисплей "));
-            state.setQuantity(QStringLiteral("5"));
-            state.setReorderPoint(QStringLiteral("4"));
-            state.setCost(QStringLiteral("1500"));
-            state.setPrice(QStringLiteral("3000,5"));
-            return DialogHost::unwrap(state.item());
+            return itemTyped({{StockItemDialogState::nameKey, QStringLiteral(" Дисплей ")},
+                              {StockItemDialogState::quantityKey, QStringLiteral("5")},
+                              {StockItemDialogState::reorderPointKey, QStringLiteral("4")},
+                              {StockItemDialogState::costKey, QStringLiteral("1500")},
+                              {StockItemDialogState::priceKey, QStringLiteral("3000,5")}});
         };
         const Instant earliest = currentInstant();
         QCoro::waitFor(handlers->addStockItem());
@@ -251,6 +358,7 @@ private slots:
                        R"("unit":"шт.","location":"Основной склад","supplier":"","quantity":5,"reserved":0,)"
                        R"("reorderPoint":4,"costKopecks":150000,"priceKopecks":300050,"active":true})"));
 
+        QCOMPARE(dialogs->closedBySave, 1);
         QCOMPARE(notices(), QStringList{StockHandlers::itemAddedNotice});
         const SectionView view = section();
         QCOMPARE(view.rows[0].title, QStringLiteral("Дисплей"));
@@ -283,9 +391,9 @@ private slots:
             snapshotAround(parsed(movedItem), journal.isEmpty() ? nullptr : journal.constData());
         start(before);
         moveWith([](StockMovementDialogState &movement) {
-            movement.setAmount(QStringLiteral("5"));
-            movement.setCost(QStringLiteral("120,50"));
-            movement.setReason(QStringLiteral(" Поставка от 5 марта "));
+            movement.setValue(StockMovementDialogState::amountKey, QStringLiteral("5"));
+            movement.setValue(StockMovementDialogState::costKey, QStringLiteral("120,50"));
+            movement.setValue(StockMovementDialogState::reasonKey, QStringLiteral(" Поставка от 5 марта "));
         });
         const Instant earliest = currentInstant();
         QCoro::waitFor(handlers->changeStockItem(before[u"catalog"].toArray()[1]));
@@ -327,6 +435,7 @@ private slots:
                        R"("reservedDelta":0,"quantityAfter":15,"reservedAfter":3,"unitCostKopecks":12050,)"
                        R"("reason":"Поставка от 5 марта","employee":"Анна Петрова"})"));
 
+        QCOMPARE(dialogs->closedBySave, 1);
         QCOMPARE(notices(), QStringList{StockHandlers::movementSavedNotice});
         const SectionView view = section();
         QCOMPARE(view.rows[1].subtitle, QStringLiteral("Остаток: 15 · резерв: 3"));
@@ -342,8 +451,8 @@ private slots:
         start(before);
         moveWith([](StockMovementDialogState &movement) {
             movement.chooseKind(2);
-            movement.setAmount(QStringLiteral("7"));
-            movement.setReason(QStringLiteral("Заказ 12"));
+            movement.setValue(StockMovementDialogState::amountKey, QStringLiteral("7"));
+            movement.setValue(StockMovementDialogState::reasonKey, QStringLiteral("Заказ 12"));
         });
         QCoro::waitFor(handlers->changeStockItem(before[u"catalog"].toArray()[1]));
         const json::Array catalog = sentSnapshot()[u"catalog"].toArray();
@@ -351,9 +460,129 @@ private slots:
         QCOMPARE(catalog[1].toObject()[u"reserved"], json::Value(10));
     }
 
+    // The movement is made on the item as it is when the save goes out, found by its id. A
+    // colleague's movement of the item meanwhile is no conflict: a write-off of 7 from 10 with 3
+    // reserved comes off whatever is on hand then, if that still allows it; when it does not,
+    // the dialog says why and nothing is saved. An item that is gone cannot be moved.
+    void movementOnTheItemAsItIsNow_data()
+    {
+        QTest::addColumn<QByteArray>("theirs"); // the item after the colleague's save; empty: removed
+        QTest::addColumn<bool>("reload");       // the page loaded their save before the confirmation
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<qint64>("quantityAfter");
+        QTest::addColumn<qint64>("reservedAfter");
+        const QByteArray item = movedItem;
+        const auto counts = [&item](int quantity, int reserved) {
+            return json::serialize(parsed(item.constData())
+                                       .toObject()
+                                       .inserted(u"quantity", quantity)
+                                       .inserted(u"reserved", reserved));
+        };
+        QTest::newRow("a colleague's receipt, seen by the save")
+            << counts(15, 3) << false << "7" << 1 << "" << 8LL << 3LL;
+        QTest::newRow("a colleague's receipt, loaded before")
+            << counts(15, 3) << true << "7" << 1 << "" << 8LL << 3LL;
+        QTest::newRow("a colleague renamed it")
+            << json::serialize(parsed(movedItem).toObject().inserted(u"name", u"Экран").inserted(u"bin", 4))
+            << false << "7" << 1 << "" << 3LL << 3LL;
+        QTest::newRow("a colleague's write-off leaves too little")
+            << counts(8, 3) << false << "7" << 1
+            << "Остаток изменился: теперь 8 · резерв: 3. Доступно для списания: 5" << 0LL << 0LL;
+        QTest::newRow("a colleague reserved some")
+            << counts(10, 6) << false << "7" << 1
+            << "Остаток изменился: теперь 10 · резерв: 6. Доступно для списания: 4" << 0LL << 0LL;
+        QTest::newRow("a colleague counted the same")
+            << counts(5, 3) << false << "5" << 4
+            << "Остаток изменился: теперь 5 · резерв: 3. Фактический остаток не изменился" << 0LL << 0LL;
+        QTest::newRow("the counts unreadable now")
+            << QByteArray(R"({"id":"catalog-2","name":"Дисплей","quantity":"10"})") << false << "7" << 1
+            << "Позицию нельзя изменить: остаток записан в неизвестном формате" << 0LL << 0LL;
+        QTest::newRow("removed") << QByteArray() << false << "7" << 1
+                                 << "Позицию «Дисплей» удалил другой сотрудник; сохранить движение нельзя."
+                                 << 0LL << 0LL;
+    }
+    void movementOnTheItemAsItIsNow()
+    {
+        QFETCH(QByteArray, theirs);
+        QFETCH(bool, reload);
+        QFETCH(QString, amount);
+        QFETCH(int, kind);
+        QFETCH(QString, refusal);
+        QFETCH(qint64, quantityAfter);
+        QFETCH(qint64, reservedAfter);
+        const json::Object before = snapshotAround(parsed(movedItem));
+        start(before);
+        json::Object colleague = before.inserted(u"custom", u"их изменение");
+        if (theirs.isEmpty())
+            colleague = withoutCatalogEntry(colleague, 1);
+        else
+            colleague = withCatalogEntry(colleague, 1, json::parse(theirs));
+
+        auto moving = handlers->changeStockItem(before[u"catalog"].toArray()[1]);
+        QCOMPARE(dialogs->opened.size(), 1);
+        server->replace(colleague);
+        if (reload)
+            QCoro::waitFor(page->load());
+        dialogs->answer(
+            movementConfirmed(dialogs->opened[0].inputs, [kind, amount](StockMovementDialogState &m) {
+                m.chooseKind(kind);
+                m.setValue(StockMovementDialogState::amountKey, amount);
+                m.setValue(StockMovementDialogState::reasonKey, QStringLiteral("Проверка"));
+            }));
+        QCoro::waitFor(std::move(moving));
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(dialogs->refusals, QStringList{refusal});
+            QCOMPARE(dialogs->closedBySave, 0);
+            QVERIFY(notices().isEmpty());
+            QCOMPARE(server->snapshot(), colleague);
+            QCOMPARE(page->workspace()->snapshot(), colleague);
+            return;
+        }
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(), QStringList{StockHandlers::movementSavedNotice});
+        // Refused once under the old version unless the page had their save already.
+        QCOMPARE(server->puts().size(), reload ? 1 : 2);
+        const json::Object saved = server->snapshot();
+        QCOMPARE(saved[u"custom"], json::Value(u"их изменение"));
+        const json::Object now = colleague[u"catalog"].toArray()[1].toObject();
+        QCOMPARE(saved[u"catalog"].toArray()[1],
+                 json::Value(now.inserted(u"quantity", quantityAfter).inserted(u"reserved", reservedAfter)));
+        const json::Object movement = movementsOf(saved)[0].toObject();
+        QCOMPARE(movement[u"quantityDelta"].toInt(), quantityAfter - now[u"quantity"].toInt());
+        QCOMPARE(movement[u"quantityAfter"].toInt(), quantityAfter);
+        QCOMPARE(movement[u"itemName"], now[u"name"]);
+        QCOMPARE(movementsOf(saved).size(), 2);
+        QCOMPARE(page->workspace()->snapshot(), saved);
+    }
+
+    // A new item with a colleague's unrelated save between the dialog opening and the
+    // confirmation: both are kept and the ordinary notice shows.
+    void newItemAfterAColleaguesSave()
+    {
+        const json::Object before = snapshotAround(parsed(movedItem));
+        start(before);
+        const json::Object colleague =
+            withCatalogEntry(before, 0, parsed(R"({"id":"catalog-1","name":"Клей","quantity":40})"));
+        dialogs->onOpen = [this, colleague](DialogKind::Kind, const json::Object &) {
+            server->replace(colleague);
+            return itemTyped({{StockItemDialogState::nameKey, QStringLiteral("Шлейф")}});
+        };
+        QCoro::waitFor(handlers->addStockItem());
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(notices(), QStringList{StockHandlers::itemAddedNotice});
+        const json::Array catalog = server->snapshot()[u"catalog"].toArray();
+        QCOMPARE(catalog.size(), 5);
+        QCOMPARE(catalog[0].toObject()[u"name"].toString(), QStringLiteral("Шлейф"));
+        QCOMPARE(catalog[1], colleague[u"catalog"].toArray()[0]);
+    }
+
     // Items a movement cannot be made on are refused with a notice before any dialog; a
-    // movement that breaks the stock or a count past 64 bits is refused after it; a dismissed
-    // dialog and a read-only workspace send nothing and say nothing.
+    // movement that breaks the stock or a count past 64 bits is refused in the dialog after it; a
+    // dismissed dialog and a read-only workspace send nothing and say nothing.
     void changesNothing_data()
     {
         QTest::addColumn<QByteArray>("item");
@@ -362,20 +591,26 @@ private slots:
         QTest::addColumn<QString>("amount"); // empty: the dialog is dismissed
         QTest::addColumn<int>("dialogsOpened");
         QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("refusal");
         QTest::newRow("no id") << QByteArray(R"({"name":"Без id","quantity":4})") << false << 0 << "1" << 0
-                               << "Позицию нельзя изменить: у неё нет идентификатора";
+                               << "Позицию нельзя изменить: у неё нет идентификатора"
+                               << "";
         QTest::newRow("null id") << QByteArray(R"({"id":null,"quantity":4})") << false << 0 << "1" << 0
-                                 << "Позицию нельзя изменить: у неё нет идентификатора";
+                                 << "Позицию нельзя изменить: у неё нет идентификатора"
+                                 << "";
         QTest::newRow("count as text") << QByteArray(R"({"id":"c","quantity":"4"})") << false << 0 << "1" << 0
-                                       << "Позицию нельзя изменить: остаток записан в неизвестном формате";
+                                       << "Позицию нельзя изменить: остаток записан в неизвестном формате"
+                                       << "";
         QTest::newRow("more reserved than on hand")
-            << QByteArray(R"({"id":"c","quantity":2,"reserved":5})") << false << 3 << "1" << 1
+            << QByteArray(R"({"id":"c","quantity":2,"reserved":5})") << false << 3 << "1" << 1 << ""
             << "Недопустимое складское движение";
         QTest::newRow("receipt past 64 bits")
-            << QByteArray(R"({"id":"c","quantity":9223372036854775807})") << false << 0 << "1" << 1
+            << QByteArray(R"({"id":"c","quantity":9223372036854775807})") << false << 0 << "1" << 1 << ""
             << "Слишком большое количество: движение не сохранено";
-        QTest::newRow("dismissed") << QByteArray(movedItem) << false << 0 << "" << 1 << "";
-        QTest::newRow("read-only") << QByteArray(movedItem) << true << 0 << "1" << 0 << "";
+        QTest::newRow("dismissed") << QByteArray(movedItem) << false << 0 << "" << 1 << ""
+                                   << "";
+        QTest::newRow("read-only") << QByteArray(movedItem) << true << 0 << "1" << 0 << ""
+                                   << "";
     }
     void changesNothing()
     {
@@ -385,6 +620,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(int, dialogsOpened);
         QFETCH(QString, notice);
+        QFETCH(QString, refusal);
         start(snapshotAround(json::parse(item)), readOnly);
         if (amount.isEmpty())
             dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
@@ -393,46 +629,148 @@ private slots:
         else
             moveWith([kind, amount](StockMovementDialogState &movement) {
                 movement.chooseKind(kind);
-                movement.setAmount(amount);
-                movement.setReason(QStringLiteral("Проверка"));
-                QVERIFY(movement.validate());
+                movement.setValue(StockMovementDialogState::amountKey, amount);
+                movement.setValue(StockMovementDialogState::reasonKey, QStringLiteral("Проверка"));
+                QCOMPARE(movement.validate(), QString());
             });
         QCoro::waitFor(handlers->changeStockItem(json::parse(item)));
         QCOMPARE(dialogs->opened.size(), dialogsOpened);
         QVERIFY(server->puts().isEmpty());
         QCOMPARE(notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+        QCOMPARE(dialogs->refusals, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(dialogs->closedBySave, 0);
     }
 
-    // A dialog that returns while another save runs saves nothing and says so; one that returns
-    // after a reload brought someone else's change is refused by the server, and that change stays.
-    void returnsWhileSavingOrAfterAReload()
+    // A save that fails keeps the dialog open with the reason; confirmed again once the server is
+    // back, it is saved exactly once.
+    void failureKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<bool>("movement"); // else a new item
+        QTest::addColumn<bool>("down");     // else a 500 with a message
+        QTest::newRow("movement, server error") << true << false;
+        QTest::newRow("movement, server down") << true << true;
+        QTest::newRow("new item, server error") << false << false;
+        QTest::newRow("new item, server down") << false << true;
+    }
+    void failureKeepsTheDialogOpen()
+    {
+        QFETCH(bool, movement);
+        QFETCH(bool, down);
+        const json::Object before = snapshotAround(parsed(movedItem));
+        start(before);
+        // Nothing listens at the address of a server that has gone.
+        std::optional<loopback::Server> gone(std::in_place);
+        CrmApi unreachable(gone->baseUrl());
+        gone.reset();
+        if (down)
+            page->setApi(&unreachable);
+        else
+            server->failNextSaves({loopback::Response::json(500, R"({"message":"Сервер перегружен"})")});
+        const auto typed = [this, movement] {
+            return movement ? movementConfirmed(dialogs->opened.last().inputs, writeOff(QStringLiteral("7")))
+                            : itemTyped({{StockItemDialogState::nameKey, QStringLiteral("Шлейф")}});
+        };
+        dialogs->onOpen = [typed](DialogKind::Kind, const json::Object &) {
+            return typed();
+        };
+        retryOnceWith(typed, [this] { page->setApi(api.get()); });
+        QCoro::waitFor(movement ? handlers->changeStockItem(before[u"catalog"].toArray()[1])
+                                : handlers->addStockItem());
+
+        QCOMPARE(dialogs->refusals,
+                 QStringList{down ? QStringLiteral("Сервер недоступен: подключение отклонено")
+                                  : QStringLiteral("Сервер перегружен")});
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(),
+                 QStringList{movement ? StockHandlers::movementSavedNotice : StockHandlers::itemAddedNotice});
+        QCOMPARE(server->puts().size(), down ? 1 : 2);
+        const json::Object saved = server->snapshot();
+        if (movement) {
+            QCOMPARE(movementsOf(saved).size(), 2);
+            QCOMPARE(saved[u"catalog"].toArray()[1].toObject()[u"quantity"], json::Value(3));
+        } else {
+            QCOMPARE(saved[u"catalog"].toArray().size(), 5);
+        }
+    }
+
+    // The connection breaks after the server stored the change: the answer never came. Confirmed
+    // again, the change is found on the server: the stock does not move twice, the item is not
+    // added twice.
+    void savedUnheardIsNotMadeTwice_data()
+    {
+        QTest::addColumn<bool>("movement"); // else a new item
+        QTest::newRow("movement") << true;
+        QTest::newRow("new item") << false;
+    }
+    void savedUnheardIsNotMadeTwice()
+    {
+        QFETCH(bool, movement);
+        const json::Object before = snapshotAround(parsed(movedItem));
+        start(before);
+        loopback::Response cut = loopback::Response::json("{}");
+        cut.dropConnection = true;
+        server->failNextSaves({cut});
+        const auto typed = [this, movement] {
+            return movement ? movementConfirmed(dialogs->opened.last().inputs, writeOff(QStringLiteral("3")))
+                            : itemTyped({{StockItemDialogState::nameKey, QStringLiteral("Шлейф")}});
+        };
+        dialogs->onOpen = [typed](DialogKind::Kind, const json::Object &) {
+            return typed();
+        };
+        // What the server would have stored from the save it read.
+        retryOnceWith(typed, [this] { server->replace(server->puts().last()[u"snapshot"].toObject()); });
+        QCoro::waitFor(movement ? handlers->changeStockItem(before[u"catalog"].toArray()[1])
+                                : handlers->addStockItem());
+
+        QCOMPARE(dialogs->refusals,
+                 QStringList{QStringLiteral("Соединение с сервером прервалось, ответ не получен")});
+        QCOMPARE(dialogs->closedBySave, 1);
+        QCOMPARE(notices(),
+                 QStringList{movement ? StockHandlers::movementSavedNotice : StockHandlers::itemAddedNotice});
+        const json::Object saved = server->snapshot();
+        if (movement) {
+            QCOMPARE(movementsOf(saved).size(), 2);
+            QCOMPARE(saved[u"catalog"].toArray()[1].toObject()[u"quantity"], json::Value(7));
+        } else {
+            QCOMPARE(saved[u"catalog"].toArray().size(), 5);
+        }
+    }
+
+    // A dialog confirmed while another save of the page is still running is saved after it, on
+    // what that save left: here a movement after a new item.
+    void confirmedWhileAnotherSaveRuns()
     {
         const json::Object before = snapshotAround(parsed(movedItem));
         start(before);
         auto adding = handlers->addStockItem();
         QCOMPARE(dialogs->opened.size(), 1);
         server->holdSaves();
-        const Workspace base = *page->workspace();
-        auto otherSave = page->saveSnapshot(base, base.snapshot(), QStringLiteral("другое"));
+        dialogs->answer(itemTyped({{StockItemDialogState::nameKey, QStringLiteral("Шлейф")}}));
+        QTRY_COMPARE(server->puts().size(), 1);
         QVERIFY(page->saving());
-        StockItemDialogState state;
-        state.setName(QStringLiteral("Клей"));
-        dialogs->answer(DialogHost::unwrap(state.item()));
-        QCoro::waitFor(std::move(adding));
-        QCOMPARE(notices(), QStringList{OrdersPageState::busyNotice});
-        server->http().release();
-        QVERIFY(QCoro::waitFor(std::move(otherSave)));
-        QCOMPARE(server->puts().size(), 1);
 
         auto moving = handlers->changeStockItem(before[u"catalog"].toArray()[1]);
-        const json::Object theirs = before.inserted(u"custom", u"их изменение");
-        server->replace(theirs);
-        QCoro::waitFor(page->load());
-        dialogs->answer(parsed(R"({"kind":"receipt","amount":1,"reason":"Поставка"})"));
+        QCOMPARE(dialogs->opened.size(), 2);
+        dialogs->answer(movementConfirmed(dialogs->opened[1].inputs, writeOff(QStringLiteral("7"))));
+        QTest::qWait(50);
+        // One save on the wire; the movement waits for the new item.
+        QCOMPARE(server->puts().size(), 1);
+        server->http().release();
+        QCoro::waitFor(std::move(adding));
         QCoro::waitFor(std::move(moving));
+
+        QVERIFY(dialogs->refusals.isEmpty());
+        QCOMPARE(dialogs->closedBySave, 2);
+        QCOMPARE(notices(),
+                 (QStringList{StockHandlers::itemAddedNotice, StockHandlers::movementSavedNotice}));
         QCOMPARE(server->puts().size(), 2);
-        QCOMPARE(notices().last(), fixture::conflictMessage);
-        QCOMPARE(server->snapshot(), theirs);
+        QCOMPARE(server->puts()[1][u"version"].toInt(), 2);
+        const json::Array catalog = server->snapshot()[u"catalog"].toArray();
+        QCOMPARE(catalog.size(), 5);
+        QCOMPARE(catalog[0].toObject()[u"name"].toString(), QStringLiteral("Шлейф"));
+        QCOMPARE(catalog[2].toObject()[u"quantity"], json::Value(3));
+        QVERIFY(!page->saving());
     }
 };
 

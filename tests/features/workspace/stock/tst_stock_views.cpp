@@ -5,9 +5,13 @@
 #include "json.h"
 #include "quick_engine.h"
 #include "views_fixture.h"
+#include "workspace_fixture.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+#include <memory>
+#include <vector>
 
 class StockFixture : public QObject {
     Q_OBJECT
@@ -15,7 +19,50 @@ class StockFixture : public QObject {
 public:
     // A workspace whose catalog holds "Клей" (1 on hand) and "Дисплей" (10 on hand, 3 reserved).
     // Saves answer with the next version.
-    Q_INVOKABLE CrmApi *serve()
+    Q_INVOKABLE CrmApi *serve() { return m_served.add(views::workspaceServer(snapshot()), this); }
+
+    // The same workspace from a server that keeps versions like the real one, so that a colleague
+    // can save to it (colleagueWritesOff).
+    Q_INVOKABLE CrmApi *serveKept()
+    {
+        auto server = std::make_unique<fixture::WorkspaceServer>(snapshot());
+        auto *api = new CrmApi(server->baseUrl(), this);
+        m_kept.push_back({std::move(server), api});
+        return api;
+    }
+
+    // A colleague's save to the server behind `api`: `count` of "Дисплей" written off, with its
+    // journal record.
+    Q_INVOKABLE void colleagueWritesOff(CrmApi *api, int count)
+    {
+        fixture::WorkspaceServer *server = keptFor(api);
+        if (!server)
+            return;
+        const json::Object now = server->snapshot();
+        const json::Array catalog = now.get(u"catalog").toArray();
+        const json::Object display = catalog[1].toObject();
+        const qint64 quantity = display.get(u"quantity").toInt() - count;
+        const json::Object movement{
+            {u"id", u"movement-colleague"}, {u"kind", u"writeoff"}, {u"quantityDelta", -count}};
+        const json::Array journal = now.get(u"stockMovements").toArray();
+        server->replace(now.inserted(u"catalog", catalog.replaced(1, display.inserted(u"quantity", quantity)))
+                            .inserted(u"stockMovements", journal.prepended(movement)));
+    }
+
+    // The bodies of the workspace saves sent through `api`, as text.
+    Q_INVOKABLE QStringList saves(CrmApi *api) const
+    {
+        if (const fixture::WorkspaceServer *server = keptFor(api)) {
+            QStringList bodies;
+            for (const json::Object &put : server->puts())
+                bodies << QString::fromUtf8(json::serialize(put));
+            return bodies;
+        }
+        return m_served.saves(api);
+    }
+
+private:
+    static json::Object snapshot()
     {
         // Built with json values: moc reads this file, and raw strings full of quotes confuse it.
         const json::Array catalog{json::Object{{u"id", u"catalog-1"},
@@ -30,15 +77,24 @@ public:
                                                {u"reserved", 3},
                                                {u"reorderPoint", 2},
                                                {u"costKopecks", 5000}}};
-        const json::Object snapshot{{u"orders", json::Array()}, {u"catalog", catalog}};
-        return m_served.add(views::workspaceServer(snapshot), this);
+        return json::Object{{u"orders", json::Array()}, {u"catalog", catalog}};
     }
 
-    // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
+    fixture::WorkspaceServer *keptFor(CrmApi *api) const
+    {
+        for (const Kept &kept : m_kept) {
+            if (kept.api == api)
+                return kept.server.get();
+        }
+        return nullptr;
+    }
 
-private:
+    struct Kept {
+        std::unique_ptr<fixture::WorkspaceServer> server;
+        CrmApi *api;
+    };
     views::ServedWorkspaces m_served;
+    std::vector<Kept> m_kept;
 };
 
 class Setup : public QObject {

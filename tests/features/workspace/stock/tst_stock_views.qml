@@ -16,9 +16,9 @@ TestCase {
         OrdersPage {}
     }
 
-    function openSection() {
+    function openSection(api) {
         const page = createTemporaryObject(pageComponent, testCase, {
-            api: fixture.serve(),
+            api: api || fixture.serve(),
             userName: "Анна",
             userEmail: "anna@example.ru",
             width: testCase.width,
@@ -163,7 +163,7 @@ TestCase {
     }
 
     // Confirming a write-off beyond what is available keeps the dialog open with the amount
-    // focused; Escape then closes it and nothing is saved.
+    // focused; Escape then asks before the changed dialog goes, and nothing is saved.
     function test_refusedMovementStaysOpen() {
         const page = openSection();
         mouseClick(sectionRows(page)[1]);
@@ -191,7 +191,10 @@ TestCase {
         verify(amount.input.activeFocus, "the failing amount did not take the focus");
         verify(page.dialogRouter.current === dialog);
         keyClick(Qt.Key_Escape);
-        tryVerify(() => !page.dialogRouter.current, 5000, "Escape did not close the dialog");
+        const question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "a changed movement closed without asking");
+        mouseClick(findChild(question.footer, "discardButton"));
+        tryVerify(() => !page.dialogRouter.current, 5000, "discarding did not close the dialog");
         // A save would go out as the dialog closed, before this reload: once its answer is in,
         // the server has seen every request the dialog made.
         page.controller.reload();
@@ -250,5 +253,47 @@ TestCase {
         waitForRendering(page);
         compare(sectionRows(page)[0].title, "Display");
         compare(sectionRows(page).length, 3);
+    }
+
+    // A colleague writes off 2 of the display while its movement dialog is open: the write-off of 7
+    // is checked again when it is saved and refused in the dialog, which keeps what was typed;
+    // 5 then goes through, off what is on hand now.
+    function test_movementCheckedAgainstTheStockNow() {
+        const page = openSection(fixture.serveKept());
+        mouseClick(sectionRows(page)[1]);
+        const dialog = dialogOf(page);
+        const kind = field(dialog, "kindField");
+        const amount = field(dialog, "amountField");
+        const reason = field(dialog, "reasonField");
+        tryVerify(() => kind.activeFocus, 5000);
+        keyClick(Qt.Key_Down);
+        compare(kind.displayText, "Списание");
+        amount.input.forceActiveFocus(Qt.TabFocusReason);
+        clearFocused();
+        type("7");
+        reason.input.forceActiveFocus(Qt.TabFocusReason);
+        type("Brak");
+        fixture.colleagueWritesOff(page.api, 2);
+        amount.input.forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Return);
+        tryVerify(() => dialog.failure !== "", 10000, "the refusal is not shown in the dialog");
+        compare(dialog.failure, "Остаток изменился: теперь 8 · резерв: 3. Доступно для списания: 5");
+        verify(!dialog.busy);
+        verify(page.dialogRouter.current === dialog);
+        compare(amount.text, "7");
+        compare(reason.text, "Brak");
+        compare(kind.displayText, "Списание");
+
+        clearFocused();
+        type("5");
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !page.dialogRouter.current, 10000, "the dialog stayed open");
+        tryCompare(page.controller.notices, "current", "Складское движение сохранено");
+        const saved = lastSave(page);
+        compare(saved.catalog[1].quantity, 3);
+        compare(saved.stockMovements.length, 2);
+        compare(saved.stockMovements[0].quantityDelta, -5);
+        waitForRendering(page);
+        compare(sectionRows(page)[1].subtitle, "Остаток: 3 · резерв: 3");
     }
 }

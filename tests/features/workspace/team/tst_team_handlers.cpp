@@ -1,7 +1,8 @@
 // The team section's handlers against a loopback server that keeps a team like the real one, with
 // dialogs answered through the real dialog host by the real dialog states: the exact request each
 // change sends, the reload that follows, who may change a member's access, entries that cannot be
-// edited, and refusals that leave the team as it was.
+// edited, failures that keep the dialog open for another try and leave the team as it was, and the
+// dialog states' values, rules and changes.
 
 #include "core/api/crm_api.h"
 #include "features/workspace/section_builder.h"
@@ -49,6 +50,7 @@ QStringList rowLines(const SectionView &view)
 // How each dialog is answered: as a user filling the real dialog's state would.
 struct Typed {
     QString email;
+    // The entry chosen in the role's drop-down; -1 leaves the choice as the dialog opened.
     int roleIndex = -1;
     QString name;
     QString address;
@@ -60,23 +62,69 @@ struct Typed {
     QString currentPassword;
 };
 
+// The state of the dialog of `kind`, as its view creates it.
+std::unique_ptr<FormState> makeState(DialogKind::Kind kind)
+{
+    switch (kind) {
+    case DialogKind::TeamInvite:
+        return std::make_unique<TeamInviteDialogState>();
+    case DialogKind::TeamMember:
+        return std::make_unique<TeamMemberDialogState>();
+    case DialogKind::Location:
+        return std::make_unique<LocationDialogState>();
+    default:
+        return nullptr;
+    }
+}
+
+// The dialog's state for `inputs`, filled in as the view would from `typed`: every text, the role
+// choice and the switch through the state's own setters.
+std::unique_ptr<FormState> filledState(DialogKind::Kind kind, const json::Object &inputs, const Typed &typed)
+{
+    std::unique_ptr<FormState> state = makeState(kind);
+    if (!state)
+        return state;
+    state->setInputs(DialogHost::wrap(inputs));
+    const auto type = [&state](const char *key, const QString &text) {
+        state->setValue(QString::fromLatin1(key), text);
+    };
+    if (auto *invite = qobject_cast<TeamInviteDialogState *>(state.get())) {
+        type("email", typed.email);
+        invite->chooseRole(typed.roleIndex);
+    } else if (auto *member = qobject_cast<TeamMemberDialogState *>(state.get())) {
+        type("name", typed.name);
+        type("email", typed.email);
+        type("currentPassword", typed.currentPassword);
+        type("phone", typed.phone);
+        member->chooseRole(typed.roleIndex);
+        if (!typed.keepSwitch)
+            member->setActive(typed.active);
+    } else if (auto *location = qobject_cast<LocationDialogState *>(state.get())) {
+        type("name", typed.name);
+        type("address", typed.address);
+        type("phone", typed.phone);
+        type("workHours", typed.workHours);
+        if (!typed.keepSwitch)
+            location->setActive(typed.active);
+    }
+    return state;
+}
+
+// The answer the dialog gives on confirm; nothing when a field fails, as the dialog then stays
+// with its messages and the user gives up.
 std::optional<json::Value> answer(DialogKind::Kind kind, const json::Object &inputs, const Typed &typed)
 {
-    QVariant result;
-    if (kind == DialogKind::TeamInvite) {
-        result = TeamInviteDialogState::result(typed.email, typed.roleIndex);
-    } else if (kind == DialogKind::TeamMember) {
-        TeamMemberDialogState state;
-        state.setInputs(DialogHost::wrap(inputs));
-        result = state.result(typed.name, typed.email, typed.phone, typed.roleIndex,
-                              typed.keepSwitch ? state.active() : typed.active, typed.currentPassword);
-    } else if (kind == DialogKind::Location) {
-        LocationDialogState state;
-        state.setInputs(DialogHost::wrap(inputs));
-        result = state.result(typed.name, typed.address, typed.phone, typed.workHours,
-                              typed.keepSwitch ? state.active() : typed.active);
-    }
-    return DialogHost::unwrap(result);
+    const std::unique_ptr<FormState> state = filledState(kind, inputs, typed);
+    if (!state || !state->validate().isEmpty())
+        return std::nullopt;
+    return state->answerValue();
+}
+
+// The base URL of a server that is down: nothing listens there any more.
+QString downServerUrl()
+{
+    loopback::Server gone;
+    return gone.baseUrl();
 }
 
 } // namespace
@@ -232,8 +280,7 @@ private slots:
                                 << QStringLiteral("Kassa@Example.ru|Ожидает принятия · Кассир");
         Typed inviteDefault;
         inviteDefault.email = QStringLiteral("new@example.ru");
-        inviteDefault.roleIndex = TeamInviteDialogState::initialRoleIndex();
-        QTest::newRow("invite with the first role offered")
+        QTest::newRow("invite with the role the dialog starts with")
             << "invite" << inviteDefault << int(DialogKind::TeamInvite) << QByteArray("{}")
             << QByteArray("POST /api/team/invitations")
             << QByteArray(R"({"email":"new@example.ru","role":"manager"})")
@@ -439,8 +486,9 @@ private slots:
         QVERIFY(notices().isEmpty());
     }
 
-    // A refused change or reload shows its message (or the call's own fallback) and keeps the
-    // team the page had; a network failure says so too.
+    // A refused change shows its message (or the call's own fallback) in the dialog, which stays
+    // open, and keeps the team the page had. A refused reload comes after a change that went
+    // through: the dialog has closed, and the reload's message is the notice.
     void refusalsKeepTheTeam_data()
     {
         QTest::addColumn<QString>("call");
@@ -448,7 +496,7 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<int>("changed");
 
         const QByteArray forbidden = R"({"message":"Это могут делать только владелец и администратор"})";
@@ -482,7 +530,7 @@ private slots:
         QFETCH(QByteArray, path);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(QString, notice);
+        QFETCH(QString, message);
         QFETCH(int, changed);
         const json::Object before = parsed(teamJson).toObject();
         start(before);
@@ -496,10 +544,20 @@ private slots:
 
         QCOMPARE(server->changes().size(), 1);
         QCOMPARE(page->team(), before);
-        QCOMPARE(notices(), QStringList{notice});
         QCOMPARE(server->team() != before, bool(changed));
+        if (changed) {
+            QCOMPARE(dialogs->closedBySave, 1);
+            QVERIFY(dialogs->refusals.isEmpty());
+            QCOMPARE(notices(), QStringList{message});
+        } else {
+            QCOMPARE(dialogs->closedBySave, 0);
+            QCOMPARE(dialogs->refusals, QStringList{message});
+            QVERIFY(notices().isEmpty());
+        }
     }
 
+    // A connection cut after the request went out: the dialog says so, and the request is not
+    // sent again behind the user's back, since the server may have taken it.
     void networkFailureIsShown()
     {
         const json::Object before = parsed(teamJson).toObject();
@@ -513,8 +571,132 @@ private slots:
         server->refuse("POST", "/api/team/invitations", dropped);
         QCoro::waitFor(handlers->inviteMember());
         QCOMPARE(page->team(), before);
-        QCOMPARE(notices().size(), 1);
-        QVERIFY(!notices()[0].isEmpty());
+        QCOMPARE(server->changes().size(), 1);
+        QCOMPARE(dialogs->refusals,
+                 QStringList{QStringLiteral("Соединение с сервером прервалось, ответ не получен")});
+        QCOMPARE(dialogs->closedBySave, 0);
+        QVERIFY(notices().isEmpty());
+    }
+
+    // Each dialog, its change failing in every way: the dialog stays open with the reason and
+    // nothing else happens; the same answer confirmed again once the server is back goes through
+    // exactly once, the dialog closes, the team is loaded again and the notice says what was done.
+    // Every confirmation sends at most one request.
+    void failedChangeKeepsTheDialogForAnotherTry_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("notice");
+
+        struct Dialog {
+            const char *call;
+            QByteArray request;
+            QString fallback;
+            QString notice;
+        };
+        const Dialog dialogsUnderTest[] = {
+            {"invite", "POST /api/team/invitations", QStringLiteral("Не удалось отправить приглашение"),
+             QStringLiteral("Приглашение отправлено")},
+            {"create", "POST /api/team/locations", QStringLiteral("Не удалось создать филиал"),
+             QStringLiteral("Филиал создан")},
+            {"branch", "PATCH /api/team/locations/b%201%2Fx", QStringLiteral("Не удалось обновить филиал"),
+             QStringLiteral("Филиал обновлён")},
+            {"member", "PATCH /api/team/members/m-2", QStringLiteral("Не удалось обновить сотрудника"),
+             QStringLiteral("Сотрудник обновлён")},
+        };
+        for (const Dialog &dialog : dialogsUnderTest) {
+            const QByteArray call(dialog.call);
+            QTest::newRow(call + ", 403 with a message")
+                << QString::fromLatin1(call) << dialog.request << "403"
+                << QStringLiteral("Это могут делать только владелец и администратор") << dialog.notice;
+            QTest::newRow(call + ", 409 already there")
+                << QString::fromLatin1(call) << dialog.request << "409"
+                << QStringLiteral("Этот email уже приглашён") << dialog.notice;
+            QTest::newRow(call + ", 500 without a message")
+                << QString::fromLatin1(call) << dialog.request << "500" << dialog.fallback << dialog.notice;
+            QTest::newRow(call + ", connection cut")
+                << QString::fromLatin1(call) << dialog.request << "cut"
+                << QStringLiteral("Соединение с сервером прервалось, ответ не получен") << dialog.notice;
+            QTest::newRow(call + ", server down")
+                << QString::fromLatin1(call) << dialog.request << "down"
+                << QStringLiteral("Сервер недоступен: подключение отклонено") << dialog.notice;
+        }
+    }
+    void failedChangeKeepsTheDialogForAnotherTry()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, request);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        QFETCH(QString, notice);
+        const json::Object before = parsed(teamJson).toObject();
+        start(before);
+        Typed typed;
+        typed.email = QStringLiteral("new@example.ru");
+        typed.roleIndex = 2;
+        typed.name = QStringLiteral("Новое имя");
+        answerWith(typed);
+
+        const QByteArray method = request.left(request.indexOf(' '));
+        const QByteArray path = request.mid(request.indexOf(' ') + 1);
+        const bool down = failure == u"down";
+        CrmApi downApi(downServerUrl());
+        if (down) {
+            page->setApi(&downApi);
+        } else if (failure == u"cut") {
+            loopback::Response dropped;
+            dropped.dropConnection = true;
+            server->refuse(method, path, dropped);
+        } else {
+            const QByteArray body =
+                failure == u"500" ? QByteArray("{}") : json::serialize(json::Object{{u"message", message}});
+            server->refuse(method, path, loopback::Response::json(failure.toInt(), body));
+        }
+
+        // What the page and the server show while the dialog says why; then the server is back and
+        // the user confirms again.
+        qsizetype changesWhileRefused = -1;
+        QStringList noticesWhileRefused;
+        json::Object teamWhileRefused;
+        int refusals = 0;
+        dialogs->onRefused = [&, typed](const QString &) -> std::optional<json::Value> {
+            // A second refusal: the user gives up.
+            if (++refusals > 1)
+                return std::nullopt;
+            changesWhileRefused = server->changes().size();
+            noticesWhileRefused = notices();
+            teamWhileRefused = page->team();
+            server->clearRefusals();
+            page->setApi(api.get());
+            // The retry is the same dialog, with everything as the user typed it.
+            const fixture::DialogScript::Opened &opened = dialogs->opened.last();
+            return answer(opened.kind, opened.inputs, typed);
+        };
+        run(call);
+        page->setApi(api.get());
+
+        QCOMPARE(dialogs->opened.size(), 1);
+        QCOMPARE(dialogs->refusals, QStringList{message});
+        QCOMPARE(changesWhileRefused, down ? 0 : 1);
+        QVERIFY(noticesWhileRefused.isEmpty());
+        QCOMPARE(teamWhileRefused, before);
+
+        const QList<fixture::TeamServer::Call> changes = server->changes();
+        QCOMPARE(changes.size(), down ? 1 : 2);
+        for (const fixture::TeamServer::Call &change : changes) {
+            QCOMPARE(change.method + ' ' + change.target, request);
+            QCOMPARE(change.body, changes.first().body);
+        }
+        QCOMPARE(dialogs->closedBySave, 1);
+        // The page's load, the change or changes, then one reload.
+        const QList<fixture::TeamServer::Call> calls = server->calls();
+        QCOMPARE(calls.size(), 1 + changes.size() + 1);
+        QCOMPARE(calls.last().method + ' ' + calls.last().target, QByteArray("GET /api/team"));
+        QVERIFY(server->team() != before);
+        QCOMPARE(page->team(), server->team());
+        QCOMPARE(notices(), QStringList{notice});
     }
 
     // The page goes away while the dialog is open: nothing is sent.
@@ -618,13 +800,18 @@ private slots:
         QFETCH(bool, canChangeAccess);
         TeamMemberDialogState state;
         state.setInputs(DialogHost::wrap(json::parse(inputs)));
-        QCOMPARE((QStringList{state.name(), state.email(), state.phone()}), texts);
+        QCOMPARE((QStringList{state.text(QStringLiteral("name")), state.text(QStringLiteral("email")),
+                              state.text(QStringLiteral("phone"))}),
+                 texts);
         QCOMPARE(state.roleIndex(), roleIndex);
         QCOMPARE(state.roleText(), roleText);
         QCOMPARE(state.active(), active);
+        QCOMPARE(state.accessText(), active ? QStringLiteral("Активен") : QStringLiteral("Отключён"));
         QCOMPARE(state.canChangeAccess(), canChangeAccess);
-        QCOMPARE(TeamMemberDialogState::accessText(true), QStringLiteral("Активен"));
-        QCOMPARE(TeamMemberDialogState::accessText(false), QStringLiteral("Отключён"));
+        QVERIFY(!state.changed());
+        QVERIFY(state.errors().isEmpty());
+        state.setActive(!active);
+        QCOMPARE(state.accessText(), active ? QStringLiteral("Отключён") : QStringLiteral("Активен"));
     }
 
     void locationDialogStart_data()
@@ -654,10 +841,12 @@ private slots:
         LocationDialogState state;
         state.setInputs(DialogHost::wrap(json::parse(inputs)));
         QCOMPARE(state.editing(), editing);
-        QCOMPARE((QStringList{state.name(), state.address(), state.phone(), state.workHours(), state.title(),
-                              state.confirmText()}),
+        QCOMPARE((QStringList{state.text(QStringLiteral("name")), state.text(QStringLiteral("address")),
+                              state.text(QStringLiteral("phone")), state.text(QStringLiteral("workHours")),
+                              state.title(), state.confirmText()}),
                  texts);
         QCOMPARE(state.active(), active);
+        QVERIFY(!state.changed());
     }
 
     // Only users moving their own sign-in address are asked for their password; case and outer
@@ -691,13 +880,17 @@ private slots:
         const json::Object member = json::parse(R"({"name":"Ольга","email":"olga@example.ru"})").toObject();
         state.setInputs(DialogHost::wrap(team::memberDialogInputs(member, false, self)));
         QCOMPARE(state.self(), self);
+        state.setValue(QStringLiteral("email"), email);
+        state.setValue(QStringLiteral("currentPassword"), password);
         QCOMPARE(state.needsCurrentPassword(email), asked);
-        QCOMPARE(state.currentPasswordError(email, password),
-                 asked && password.isEmpty() ? QStringLiteral("Введите текущий пароль") : QString());
-        const QVariant result = state.result(QStringLiteral("Ольга"), email, QString(), -1, true, password);
-        QCOMPARE(result.isValid(), accepted);
+        QCOMPARE(state.needsCurrentPassword(), asked);
+        QCOMPARE(state.validate(), accepted ? QString() : QStringLiteral("currentPassword"));
+        QCOMPARE(state.error(QStringLiteral("currentPassword")),
+                 accepted ? QString() : QStringLiteral("Введите текущий пароль"));
+        const std::optional<json::Value> result = state.answerValue();
+        QCOMPARE(result.has_value(), accepted);
         if (accepted)
-            QCOMPARE(DialogHost::unwrap(result)->toObject().contains(u"currentPassword"), asked);
+            QCOMPARE(result->toObject().contains(u"currentPassword"), asked);
     }
 
     // The rules that keep a dialog open: the "@" of an e-mail, two characters of a name.
@@ -720,17 +913,99 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, name);
         QFETCH(bool, accepted);
-        QCOMPARE(team::emailError(email).isEmpty(), email.contains(u'@'));
-        if (!email.contains(u'@'))
-            QCOMPARE(team::emailError(email), QStringLiteral("Укажите корректный email"));
+        const QString emailMessage =
+            email.contains(u'@') ? QString() : QStringLiteral("Укажите корректный email");
+        const QString nameMessage =
+            name.trimmed().size() >= 2 ? QString() : QStringLiteral("Обязательное поле");
+        QCOMPARE(team::emailError(email), emailMessage);
+
+        // Every field shows its own message at once; the first failing one is named.
         TeamMemberDialogState member;
         member.setInputs(DialogHost::wrap(json::parse(R"({"member":{}})")));
-        QCOMPARE(member.result(name, email, QString(), 0, true).isValid(), accepted);
+        member.setValue(QStringLiteral("name"), name);
+        member.setValue(QStringLiteral("email"), email);
+        QCOMPARE(member.validate(), !nameMessage.isEmpty()    ? QStringLiteral("name")
+                                    : !emailMessage.isEmpty() ? QStringLiteral("email")
+                                                              : QString());
+        QCOMPARE(member.error(QStringLiteral("name")), nameMessage);
+        QCOMPARE(member.error(QStringLiteral("email")), emailMessage);
+        QCOMPARE(member.answerValue().has_value(), accepted);
+
         LocationDialogState location;
-        QCOMPARE(location.result(name, QString(), QString(), QString(), true).isValid(),
-                 name.trimmed().size() >= 2);
-        QCOMPARE(TeamInviteDialogState::result(email, 1).isValid(), email.contains(u'@'));
-        QVERIFY(!TeamInviteDialogState::result(QStringLiteral("a@b"), -1).isValid());
+        location.setInputs(DialogHost::wrap(json::Object()));
+        location.setValue(QStringLiteral("name"), name);
+        QCOMPARE(location.validate().isEmpty(), nameMessage.isEmpty());
+        QCOMPARE(location.error(QStringLiteral("name")), nameMessage);
+        QCOMPARE(location.answerValue().has_value(), nameMessage.isEmpty());
+
+        TeamInviteDialogState invite;
+        invite.setInputs(DialogHost::wrap(json::Object()));
+        invite.setValue(QStringLiteral("email"), email);
+        QCOMPARE(invite.validate().isEmpty(), emailMessage.isEmpty());
+        QCOMPARE(invite.error(QStringLiteral("email")), emailMessage);
+        QCOMPARE(invite.answerValue().has_value(), emailMessage.isEmpty());
+        // A role the choice does not offer is never sent, whatever a view wrote.
+        invite.setValue(QStringLiteral("role"), QStringLiteral("owner"));
+        QVERIFY(!invite.answerValue());
+    }
+
+    // Any edit, a choice or a switch as much as a text, is a change the dialog asks about before
+    // it closes; setting a value back to where it started is none.
+    void anyEditIsAChange_data()
+    {
+        QTest::addColumn<int>("dialogKind");
+        QTest::addColumn<QByteArray>("inputs");
+        QTest::addColumn<QString>("edit");
+        const QByteArray member =
+            R"({"member":{"id":"m","name":"Анна","email":"a@x.ru","role":"manager","active":true},)"
+            R"("canChangeAccess":true,"self":true})";
+        const QByteArray branch = R"({"branch":{"id":"b","name":"Центр"}})";
+        QTest::newRow("invitation: e-mail") << int(DialogKind::TeamInvite) << QByteArray("{}") << "email";
+        QTest::newRow("invitation: role") << int(DialogKind::TeamInvite) << QByteArray("{}") << "role";
+        QTest::newRow("member: name") << int(DialogKind::TeamMember) << member << "name";
+        QTest::newRow("member: password") << int(DialogKind::TeamMember) << member << "currentPassword";
+        QTest::newRow("member: role") << int(DialogKind::TeamMember) << member << "role";
+        QTest::newRow("member: access") << int(DialogKind::TeamMember) << member << "active";
+        QTest::newRow("new branch: work hours")
+            << int(DialogKind::Location) << QByteArray("{}") << "workHours";
+        QTest::newRow("branch: switch") << int(DialogKind::Location) << branch << "active";
+    }
+    void anyEditIsAChange()
+    {
+        QFETCH(int, dialogKind);
+        QFETCH(QByteArray, inputs);
+        QFETCH(QString, edit);
+        std::unique_ptr<FormState> state = makeState(DialogKind::Kind(dialogKind));
+        QVERIFY(state);
+        state->setInputs(DialogHost::wrap(json::parse(inputs)));
+        QVERIFY(!state->changed());
+        QSignalSpy changes(state.get(), &FormState::changedChanged);
+        const QVariant before = state->value(edit);
+        if (edit == u"role") {
+            auto *roles = qobject_cast<TeamRoleFormState *>(state.get());
+            const int start = roles->roleIndex();
+            roles->chooseRole(start + 1);
+            QVERIFY(state->changed());
+            roles->chooseRole(start);
+        } else if (edit == u"active") {
+            const bool on = before.toBool();
+            if (auto *member = qobject_cast<TeamMemberDialogState *>(state.get())) {
+                member->setActive(!on);
+                QVERIFY(state->changed());
+                member->setActive(on);
+            } else {
+                auto *location = qobject_cast<LocationDialogState *>(state.get());
+                location->setActive(!on);
+                QVERIFY(state->changed());
+                location->setActive(on);
+            }
+        } else {
+            state->setValue(edit, before.toString() + u'x');
+            QVERIFY(state->changed());
+            state->setValue(edit, before);
+        }
+        QVERIFY(!state->changed());
+        QCOMPARE(changes.size(), 2);
     }
 };
 

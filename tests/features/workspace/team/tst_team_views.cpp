@@ -26,6 +26,30 @@ public:
         return api;
     }
 
+    // Calls of `method` on `path` through `api` answer `status` with `body` until clearRefusals();
+    // `held` answers wait for release().
+    Q_INVOKABLE void refuse(CrmApi *api, const QString &method, const QString &path, int status,
+                            const QString &body, bool held)
+    {
+        if (fixture::TeamServer *server = serverOf(api)) {
+            loopback::Response response = loopback::Response::json(status, body.toUtf8());
+            if (held)
+                response.hold();
+            server->refuse(method.toUtf8(), path.toUtf8(), std::move(response));
+        }
+    }
+    Q_INVOKABLE void clearRefusals(CrmApi *api)
+    {
+        if (fixture::TeamServer *server = serverOf(api))
+            server->clearRefusals();
+    }
+    // Sends the held answers.
+    Q_INVOKABLE void release(CrmApi *api)
+    {
+        if (fixture::TeamServer *server = serverOf(api))
+            server->http().release();
+    }
+
     // The changes sent through `api`, each as "METHOD target body".
     Q_INVOKABLE QStringList changes(CrmApi *api) const
     {
@@ -44,6 +68,16 @@ private:
         std::unique_ptr<fixture::TeamServer> server;
         CrmApi *api;
     };
+
+    fixture::TeamServer *serverOf(CrmApi *api) const
+    {
+        for (const Served &served : m_servers) {
+            if (served.api == api)
+                return served.server.get();
+        }
+        return nullptr;
+    }
+
     std::vector<Served> m_servers;
 };
 

@@ -179,6 +179,89 @@ TestCase {
         compare(sectionRows(page)[4].subtitle, "Ожидает принятия · Мастер");
     }
 
+    // A refused invitation: while its answer is out the dialog is busy and a second Enter or click
+    // sends nothing more; then it stays open with the e-mail as typed and the server's message
+    // above the buttons. The user corrects the address key by key in the same field and confirms
+    // again: this one goes through, once, and the list shows it.
+    function test_refusedInvitationStaysOpen() {
+        const page = openSection();
+        const api = page.api;
+        fixture.refuse(api, "POST", "/api/team/invitations", 409,
+                       JSON.stringify({message: "Этот email уже приглашён"}), true);
+        tabTo("sectionAction", "Пригласить сотрудника");
+        keyClick(Qt.Key_Return);
+        const dialog = dialogOf(page);
+        const email = field(dialog, "emailField");
+        tryVerify(() => email.input.activeFocus, 5000, "the e-mail has no focus on open");
+        type("old@example.ru");
+        keyClick(Qt.Key_Return);
+        tryVerify(() => fixture.changes(api).length === 1, 10000);
+        verify(dialog.busy, "the dialog is not busy while its answer is out");
+        keyClick(Qt.Key_Return);
+        mouseClick(findChild(dialog.footer, "confirmButton"));
+        fixture.release(api);
+
+        tryVerify(() => !dialog.busy, 10000, "the refusal never came");
+        verify(page.dialogRouter.current === dialog && dialog.opened, "the refused dialog closed");
+        compare(fixture.changes(api).length, 1, "one confirmation sent more than one request");
+        compare(dialog.failure, "Этот email уже приглашён");
+        const strip = findChild(dialog.footer, "dialogFailure");
+        verify(strip.visible, "the message is not shown");
+        compare(strip.text, "Этот email уже приглашён");
+        compare(email.text, "old@example.ru");
+        compare(field(dialog, "roleField").displayText, "Менеджер");
+        // The cursor goes back to the field that had it.
+        tryVerify(() => email.input.activeFocus, 2000, "the e-mail did not get the cursor back");
+        verify(page.controller.notices.current !== "Приглашение отправлено");
+        compare(sectionRows(page).length, 4);
+
+        fixture.clearRefusals(api);
+        clearFocused();
+        type("new@example.ru");
+        keyClick(Qt.Key_Return);
+        waitClosed(page);
+        compare(fixture.changes(api).length, 2);
+        const sent = lastChange(page);
+        compare(sent.method + " " + sent.target, "POST /api/team/invitations");
+        compare(JSON.stringify(sent.body), JSON.stringify({email: "new@example.ru", role: "manager"}));
+        tryCompare(page.controller.notices, "current", "Приглашение отправлено");
+        tryVerify(() => sectionRows(page).length === 5);
+        compare(sectionRows(page)[4].title, "new@example.ru");
+    }
+
+    // A choice is a change like a typed text: with only the role chosen by keyboard, or only the
+    // branch's switch turned, Escape asks before throwing it away.
+    function test_choicesAskBeforeClosing() {
+        const page = openSection();
+        page.teamHandlers.startInviteMember();
+        let dialog = dialogOf(page);
+        const role = field(dialog, "roleField");
+        tryVerify(() => field(dialog, "emailField").input.activeFocus);
+        keyClick(Qt.Key_Tab);
+        verify(role.activeFocus, "Tab did not reach the role");
+        keyClick(Qt.Key_Down);
+        compare(role.displayText, "Мастер");
+        keyClick(Qt.Key_Escape);
+        let question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "a changed role closed without asking");
+        verify(page.dialogRouter.current === dialog);
+        mouseClick(findChild(question.footer, "discardButton"));
+        waitClosed(page);
+
+        page.teamHandlers.startEditLocationAt(0);
+        dialog = dialogOf(page);
+        tryVerify(() => field(dialog, "nameField").input.activeFocus);
+        tabTo("switchToggle");
+        keyClick(Qt.Key_Space);
+        verify(!field(dialog, "activeField").checked);
+        keyClick(Qt.Key_Escape);
+        question = findChild(dialog, "discardQuestion");
+        tryVerify(() => question.opened, 5000, "a turned switch closed without asking");
+        mouseClick(findChild(question.footer, "discardButton"));
+        waitClosed(page);
+        compare(fixture.changes(page.api).length, 0);
+    }
+
     // The role list opened with Space takes Enter for itself: it chooses, and the dialog stays.
     function test_roleListTakesEnter() {
         const page = openSection();

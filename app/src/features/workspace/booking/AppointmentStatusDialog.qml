@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Velmora
 
 // "Статус онлайн-записи": one drop-down of the four statuses, starting at the current one.
-// "Сохранить" closes with the chosen key, which may be the current one.
+// "Сохранить" answers with the chosen key, which may be the current one.
 FormDialog {
     id: dialog
 
@@ -11,8 +11,7 @@ FormDialog {
     formWidth: 420
     confirmText: "Сохранить"
     confirmIcon: "save"
-
-    onConfirmed: dialog.finished(statusState.result())
+    form: statusState
 
     AppointmentStatusDialogState {
         id: statusState

@@ -7,9 +7,9 @@ import Velmora
 
 // "Настройки онлайн-записи": the switch, the form's texts, the interval and the horizon, the
 // services and the working hours, in one form that scrolls while the buttons stay in view. Every
-// rule, text and record lives in BookingSettingsDialogState; this file lays it out. When
-// "Сохранить настройки" refuses, the first field with a message scrolls into view and takes the
-// focus.
+// value, rule, message and the answer live in BookingSettingsDialogState; this file lays it out.
+// When "Сохранить настройки" is refused, the first field with a message, in the order the form
+// shows them, scrolls into view and takes the focus.
 FormDialog {
     id: dialog
 
@@ -17,29 +17,27 @@ FormDialog {
     formWidth: 760
     confirmText: "Сохранить настройки"
     confirmIcon: "save"
+    form: settingsState
 
     // For tests and the screenshot scenes.
     readonly property alias settings: settingsState
 
-    onConfirmed: {
-        const result = settingsState.save();
-        if (result === undefined) {
-            reveal(settingsState.firstInvalid);
+    // The form's own check focuses the first failing field in the order the fields were made,
+    // where a service added later comes after the working hours: once it is done, the field the
+    // state names first in the order the form shows them takes over.
+    onConfirmed: Qt.callLater(() => dialog.reveal(settingsState.firstInvalid))
+
+    // The field of the state's `key` scrolls into view and takes the focus; for the missing
+    // services, their message does and "Добавить услугу" takes the focus.
+    function reveal(key) {
+        if (key === "")
+            return;
+        if (key === "services") {
+            _show(noServicesLabel);
+            addServiceButton.forceActiveFocus(Qt.OtherFocusReason);
             return;
         }
-        dialog.finished(result);
-    }
-
-    // The field named `name` scrolls into view and takes the focus.
-    function reveal(name) {
-        const item = _find(dialog.contentItem.contentItem, name);
-        if (!item)
-            return;
-        _show(item);
-        if (name === "noServices")
-            addServiceButton.forceActiveFocus(Qt.OtherFocusReason);
-        else if (item.input)
-            item.input.forceActiveFocus(Qt.OtherFocusReason);
+        focusField(key);
     }
 
     // Scrolls the form as little as needed for `item` to lie wholly in view.
@@ -63,17 +61,6 @@ FormDialog {
                 return;
             }
         }
-    }
-
-    function _find(item, name) {
-        if (item.objectName === name)
-            return item;
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = _find(item.children[i], name);
-            if (found)
-                return found;
-        }
-        return null;
     }
 
     // The title takes the focus first: typing is what the dialog is opened for.
@@ -105,20 +92,19 @@ FormDialog {
     DialogField {
         id: titleField
         objectName: "titleField"
+        form: settingsState
+        key: "title"
         Layout.fillWidth: true
         label: "Заголовок *"
-        text: settingsState.title.text
-        onTextChanged: settingsState.title.text = text
-        errorText: settingsState.titleError
     }
 
     DialogField {
         objectName: "descriptionField"
+        form: settingsState
+        key: "description"
         Layout.fillWidth: true
         label: "Описание"
         maxLines: 3
-        text: settingsState.description.text
-        onTextChanged: settingsState.description.text = text
     }
 
     RowLayout {
@@ -127,22 +113,22 @@ FormDialog {
 
         DialogField {
             objectName: "addressField"
+            form: settingsState
+            key: "address"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             label: "Адрес"
-            text: settingsState.address.text
-            onTextChanged: settingsState.address.text = text
         }
         DialogField {
             objectName: "phoneField"
+            form: settingsState
+            key: "phone"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             label: "Телефон"
             keyboardType: "phone"
-            text: settingsState.phone.text
-            onTextChanged: settingsState.phone.text = text
         }
     }
 
@@ -162,14 +148,13 @@ FormDialog {
         }
         DialogField {
             objectName: "horizonField"
+            form: settingsState
+            key: "horizon"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             label: "Дней вперёд *"
             keyboardType: "number"
-            text: settingsState.horizon.text
-            onTextChanged: settingsState.horizon.text = text
-            errorText: settingsState.horizonError
         }
     }
 
@@ -214,6 +199,7 @@ FormDialog {
     }
 
     Label {
+        id: noServicesLabel
         objectName: "noServices"
         Layout.fillWidth: true
         visible: settingsState.services.count === 0
@@ -236,13 +222,7 @@ FormDialog {
 
                 required property int index
                 required property string fieldKey
-                required property string name
-                required property string duration
-                required property string price
                 required property bool active
-                required property string nameError
-                required property string durationError
-                required property string priceError
                 required property bool removable
 
                 objectName: "serviceCard"
@@ -268,17 +248,16 @@ FormDialog {
                             objectName: card.fieldKey + "-active"
                             Layout.alignment: Qt.AlignTop
                             checked: card.active
-                            onToggled: settingsState.services.setActive(card.index, checked)
+                            onToggled: settingsState.setServiceActive(card.index, checked)
                             Accessible.name: "Услуга доступна для записи"
                         }
                         DialogField {
                             objectName: card.fieldKey + "-name"
+                            form: settingsState
+                            key: card.fieldKey + "-name"
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
                             label: "Услуга *"
-                            text: card.name
-                            onTextChanged: settingsState.services.setName(card.index, text)
-                            errorText: card.nameError
                         }
                         CrmIconButton {
                             objectName: card.fieldKey + "-delete"
@@ -287,9 +266,9 @@ FormDialog {
                             iconName: "trash"
                             tooltip: "Удалить услугу"
                             enabled: card.removable
-                            onClicked: settingsState.services.remove(card.index)
-                            Keys.onReturnPressed: settingsState.services.remove(card.index)
-                            Keys.onEnterPressed: settingsState.services.remove(card.index)
+                            onClicked: settingsState.removeService(card.index)
+                            Keys.onReturnPressed: settingsState.removeService(card.index)
+                            Keys.onEnterPressed: settingsState.removeService(card.index)
                         }
                     }
 
@@ -299,25 +278,23 @@ FormDialog {
 
                         DialogField {
                             objectName: card.fieldKey + "-duration"
+                            form: settingsState
+                            key: card.fieldKey + "-duration"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Layout.alignment: Qt.AlignTop
                             label: "Длительность, мин. *"
                             keyboardType: "number"
-                            text: card.duration
-                            onTextChanged: settingsState.services.setDuration(card.index, text)
-                            errorText: card.durationError
                         }
                         DialogField {
                             objectName: card.fieldKey + "-price"
+                            form: settingsState
+                            key: card.fieldKey + "-price"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Layout.alignment: Qt.AlignTop
                             label: "Цена, ₽ *"
                             keyboardType: "decimal"
-                            text: card.price
-                            onTextChanged: settingsState.services.setPrice(card.index, text)
-                            errorText: card.priceError
                         }
                     }
                 }
@@ -349,10 +326,6 @@ FormDialog {
                 required property string fieldKey
                 required property string day
                 required property bool dayEnabled
-                required property string start
-                required property string end
-                required property string startError
-                required property string endError
 
                 objectName: "scheduleRow"
                 Layout.fillWidth: true
@@ -364,29 +337,27 @@ FormDialog {
                     Layout.alignment: Qt.AlignTop
                     text: dayRow.day
                     checked: dayRow.dayEnabled
-                    onToggled: settingsState.schedule.setEnabled(dayRow.index, checked)
+                    onToggled: settingsState.setDayEnabled(dayRow.index, checked)
                     font.family: CrmTheme.fontFamily
                     font.pixelSize: CrmTheme.textBodyLarge
                 }
                 DialogField {
                     objectName: dayRow.fieldKey + "-start"
+                    form: settingsState
+                    key: dayRow.fieldKey + "-start"
                     Layout.preferredWidth: 150
                     Layout.alignment: Qt.AlignTop
                     label: "С"
                     enabled: dayRow.dayEnabled
-                    text: dayRow.start
-                    onTextChanged: settingsState.schedule.setStart(dayRow.index, text)
-                    errorText: dayRow.startError
                 }
                 DialogField {
                     objectName: dayRow.fieldKey + "-end"
+                    form: settingsState
+                    key: dayRow.fieldKey + "-end"
                     Layout.preferredWidth: 150
                     Layout.alignment: Qt.AlignTop
                     label: "До"
                     enabled: dayRow.dayEnabled
-                    text: dayRow.end
-                    onTextChanged: settingsState.schedule.setEnd(dayRow.index, text)
-                    errorText: dayRow.endError
                 }
                 Item {
                     Layout.fillWidth: true

@@ -1,20 +1,21 @@
 #include "appointment_status_dialog_state.h"
 
 #include "booking_section.h"
-#include "features/workspace/dialog_host.h"
+
+AppointmentStatusDialogState::AppointmentStatusDialogState(QObject *parent)
+    : FormState(parent)
+{
+    connect(this, &FormState::valuesReset, this, &AppointmentStatusDialogState::statusChanged);
+}
 
 json::Object AppointmentStatusDialogState::makeInputs(const QString &status)
 {
-    return json::Object{{u"status", status}};
+    return json::Object{{statusKey, status}};
 }
 
-void AppointmentStatusDialogState::setInputs(const QVariant &inputs)
+void AppointmentStatusDialogState::readInputs(const json::Object &inputs)
 {
-    m_inputs = inputs;
-    m_current = DialogHost::unwrap(inputs).value_or(json::Value()).toObject().get(u"status").toString();
-    m_index = int(booking::appointmentStatuses().indexOf(m_current));
-    emit inputsChanged();
-    emit statusChanged();
+    defineField(statusKey, inputs.get(statusKey).toString());
 }
 
 QStringList AppointmentStatusDialogState::statusLabels()
@@ -25,25 +26,26 @@ QStringList AppointmentStatusDialogState::statusLabels()
     return labels;
 }
 
+int AppointmentStatusDialogState::statusIndex() const
+{
+    return int(booking::appointmentStatuses().indexOf(text(statusKey)));
+}
+
 void AppointmentStatusDialogState::setStatusIndex(int index)
 {
-    if (index < 0 || index >= booking::appointmentStatuses().size() || index == m_index)
+    if (index < 0 || index >= booking::appointmentStatuses().size() || index == statusIndex())
         return;
-    m_index = index;
+    resetValue(statusKey, booking::appointmentStatuses().at(index));
     emit statusChanged();
 }
 
 QString AppointmentStatusDialogState::statusText() const
 {
-    return m_index >= 0 ? statusLabels().at(m_index) : m_current;
+    const int index = statusIndex();
+    return index >= 0 ? statusLabels().at(index) : text(statusKey);
 }
 
-QString AppointmentStatusDialogState::chosenStatus() const
+std::optional<json::Value> AppointmentStatusDialogState::buildAnswer() const
 {
-    return m_index >= 0 ? booking::appointmentStatuses().at(m_index) : m_current;
-}
-
-QVariant AppointmentStatusDialogState::result() const
-{
-    return DialogHost::wrap(json::Value(chosenStatus()));
+    return json::Value(text(statusKey));
 }

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "features/workspace/form_state.h"
 #include "json.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
-// The working state of "Статус онлайн-записи": the four statuses offered, the one chosen, and the
-// key the dialog closes with.
-class AppointmentStatusDialogState : public QObject {
+// The working state of "Статус онлайн-записи": the four statuses offered, the one chosen (a
+// field, so a new choice counts as a change), and the key it answers with.
+class AppointmentStatusDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"status": the current key}, wrapped; see makeInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     // "Новая", "Подтверждена", "Завершена", "Отменена".
     Q_PROPERTY(QStringList statusLabels READ statusLabels CONSTANT)
     // -1 while a status outside the table is shown and nothing was chosen.
@@ -23,27 +21,24 @@ class AppointmentStatusDialogState : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
 
 public:
-    using QObject::QObject;
+    explicit AppointmentStatusDialogState(QObject *parent = nullptr);
 
+    static inline const QString statusKey = QStringLiteral("status");
+
+    // {"status": the current key}.
     static json::Object makeInputs(const QString &status);
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
     static QStringList statusLabels();
-    int statusIndex() const { return m_index; }
+    int statusIndex() const;
+    // A drop-down entry; any other index keeps the status.
     void setStatusIndex(int index);
     QString statusText() const;
 
-    // The chosen key, or the current one when nothing was chosen (the handler then calls nothing).
-    Q_INVOKABLE QVariant result() const;
-    QString chosenStatus() const;
-
 signals:
-    void inputsChanged();
     void statusChanged();
 
-private:
-    QVariant m_inputs;
-    QString m_current;
-    int m_index = -1;
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The chosen key, or the current one when nothing was chosen (the handler then sends nothing).
+    std::optional<json::Value> buildAnswer() const override;
 };

@@ -8,8 +8,11 @@
 #include "core/tasks/detached.h"
 #include "features/workspace/dialog_host.h"
 
+#include <QStringList>
+
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -25,7 +28,93 @@ json::Object statusInputs(const QString &status)
     return AppointmentStatusDialogState::makeInputs(status);
 }
 
+// What a colleague changed in the settings, by the names the dialog shows them under.
+QString settingsConflictText(const json::Value &seen, const json::Value &current)
+{
+    if (!current.isObject())
+        return QStringLiteral("Настройки онлайн-записи удалил другой сотрудник; сохранить изменения нельзя.");
+    static const std::pair<const char16_t *, const char *> named[] = {
+        {u"enabled", "публичная запись"},
+        {u"title", "заголовок"},
+        {u"description", "описание"},
+        {u"address", "адрес"},
+        {u"phone", "телефон"},
+        {u"slotIntervalMinutes", "интервал"},
+        {u"horizonDays", "дней вперёд"},
+        {u"services", "услуги"},
+        {u"schedule", "рабочее время"},
+    };
+    QStringList changed;
+    const json::Object before = seen.toObject();
+    const json::Object now = current.toObject();
+    for (const auto &[key, label] : named) {
+        if (!(before.get(key) == now.get(key)))
+            changed.append(QString::fromUtf8(label));
+    }
+    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
+    return QStringLiteral("Настройки онлайн-записи изменил другой сотрудник") + what +
+           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
+}
+
 } // namespace
+
+// Sends each new status the dialog answers for the request `id`, whose status is `current`. The
+// current status answered back closes the dialog without a call. A refusal or a network failure
+// keeps the dialog open with its text; once sent, the page's list takes the status.
+PageHandlers::AnswerHandler BookingHandlers::statusAnswerHandler(QPointer<OrdersPageState> page, QString id,
+                                                                 QString current)
+{
+    return [page, id, current](json::Value answer) -> QCoro::Task<PageHandlers::Outcome> {
+        using Outcome = PageHandlers::Outcome;
+        if (!answer.isString())
+            co_return Outcome{false, QString()};
+        const QString status = answer.toString();
+        if (status == current)
+            co_return Outcome{true, QString()};
+        QPointer<CrmApi> api = page ? page->api() : nullptr;
+        if (!api)
+            co_return Outcome{false, QString()};
+        std::optional<QString> failure;
+        try {
+            co_await api->updateAppointment(id, status);
+        } catch (const std::exception &error) {
+            failure = failureText(error);
+        }
+        if (!page)
+            co_return Outcome{};
+        if (failure)
+            co_return Outcome{false, *failure};
+        // The list as it is now: a reload may have replaced it while the call ran.
+        page->setAppointments(booking::withStatus(page->appointments(), id, status));
+        page->showActionMessage(BookingHandlers::statusNotice);
+        co_return Outcome{true, QString()};
+    };
+}
+
+// Each answer of the settings dialog, opened on `shown`: the keys the user changed, written onto
+// the settings as they are when the save goes out. The settings as the dialog saw them are
+// guarded: someone else's change to them since is a conflict for the user.
+PageHandlers::ChangeOf BookingHandlers::settingsChange(const json::Object &shown)
+{
+    return [shown](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isObject())
+            return std::nullopt;
+        change::WorkspaceChange made;
+        made.apply = [shown, edited = answer.toObject()](const Workspace &current) {
+            const json::Value now = current.snapshot().get(booking::bookingSettingsKey);
+            if (!now.isObject())
+                return change::Applied::refused(BookingHandlers::settingsMissingNotice);
+            change::Applied applied;
+            applied.snapshot = current.snapshot().inserted(booking::bookingSettingsKey,
+                                                           change::overlay(now.toObject(), shown, edited));
+            applied.notice = BookingHandlers::settingsSavedNotice;
+            return applied;
+        };
+        made.guard = change::Guard{change::RecordRef{booking::bookingSettingsKey, QString()},
+                                   json::Value(shown), settingsConflictText};
+        return made;
+    };
+}
 
 QCoro::Task<> BookingHandlers::markAppointmentsRead()
 {
@@ -60,34 +149,10 @@ QCoro::Task<> BookingHandlers::changeAppointment(json::Value request)
     const json::Object entry = request.toObject();
     if (!entry.get(u"id").isString() || !entry.get(u"status").isString())
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    if (!dialogs)
-        co_return;
     const QString id = entry.get(u"id").toString();
     const QString current = entry.get(u"status").toString();
-
-    const std::optional<json::Value> result =
-        co_await dialogs->askOnce(DialogKind::AppointmentStatus, statusInputs(current));
-    if (!page || !result || !result->isString() || result->toString() == current)
-        co_return;
-    const QString status = result->toString();
-    QPointer<CrmApi> api = page->api();
-    if (!api)
-        co_return;
-    std::optional<QString> failure;
-    try {
-        co_await api->updateAppointment(id, status);
-    } catch (const std::exception &error) {
-        failure = failureText(error);
-    }
-    if (!page)
-        co_return;
-    if (failure) {
-        page->showActionMessage(*failure);
-        co_return;
-    }
-    page->setAppointments(booking::withStatus(page->appointments(), id, status));
-    page->showActionMessage(statusNotice);
+    co_await runDialog(page, DialogKind::AppointmentStatus, statusInputs(current),
+                       statusAnswerHandler(page, id, current));
 }
 
 QCoro::Task<> BookingHandlers::editBookingSettings()
@@ -96,21 +161,14 @@ QCoro::Task<> BookingHandlers::editBookingSettings()
     const std::optional<Workspace> base = editableWorkspace(page);
     if (!base)
         co_return;
-    const json::Object snapshot = base->snapshot();
-    const json::Value settings = snapshot.get(booking::bookingSettingsKey);
+    const json::Value settings = base->snapshot().get(booking::bookingSettingsKey);
     if (!settings.isObject()) {
         page->showActionMessage(settingsMissingNotice);
         co_return;
     }
-
-    const std::optional<json::Value> result = co_await askToSave(
-        page, DialogKind::BookingSettings, BookingSettingsDialogState::makeInputs(settings.toObject()));
-    if (!result || !result->isObject())
-        co_return;
-    const json::Object next = snapshot.inserted(booking::bookingSettingsKey, *result);
-    // Sent under the version the dialog started from: a reload that brought someone else's
-    // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(*base, next, settingsSavedNotice);
+    co_await editAndSave(page, DialogKind::BookingSettings,
+                         BookingSettingsDialogState::makeInputs(settings.toObject()),
+                         settingsChange(settings.toObject()));
 }
 
 void BookingHandlers::startMarkAppointmentsRead()

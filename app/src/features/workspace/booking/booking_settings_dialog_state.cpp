@@ -2,7 +2,8 @@
 
 #include "booking_settings.h"
 #include "domain/date_time.h"
-#include "features/workspace/dialog_host.h"
+#include "domain/money.h"
+#include "features/workspace/dialog_field_rules.h"
 
 #include <algorithm>
 
@@ -18,13 +19,25 @@ QList<json::Object> objectsOf(const json::Value &list)
     return objects;
 }
 
+// The fields of each row, in the order the form shows them.
+const QString activeSuffix = QStringLiteral("-active");
+const QString nameSuffix = QStringLiteral("-name");
+const QString durationSuffix = QStringLiteral("-duration");
+const QString priceSuffix = QStringLiteral("-price");
+const QString dayEnabledSuffix = QStringLiteral("-enabled");
+const QString startSuffix = QStringLiteral("-start");
+const QString endSuffix = QStringLiteral("-end");
+
 } // namespace
 
 BookingSettingsDialogState::BookingSettingsDialogState(QObject *parent)
-    : QObject(parent)
+    : FormState(parent)
+    , m_services([this](const QString &key) { return value(key); })
+    , m_schedule([this](const QString &key) { return value(key); })
     , m_clock([] { return microsecondsSinceEpoch(currentInstant()); })
 {
-    open({});
+    connect(this, &FormState::valuesReset, this, &BookingSettingsDialogState::enabledChanged);
+    connect(this, &FormState::valuesReset, this, &BookingSettingsDialogState::intervalChanged);
 }
 
 json::Object BookingSettingsDialogState::makeInputs(const json::Object &settings)
@@ -32,38 +45,76 @@ json::Object BookingSettingsDialogState::makeInputs(const json::Object &settings
     return json::Object{{u"bookingSettings", settings}};
 }
 
-void BookingSettingsDialogState::setInputs(const QVariant &inputs)
+void BookingSettingsDialogState::defineRowField(const QString &key, const QVariant &initial, Rule rule)
 {
-    m_inputs = inputs;
-    open(DialogHost::unwrap(inputs).value_or(json::Value()).toObject().get(u"bookingSettings").toObject());
-    emit inputsChanged();
+    m_rowInitial.insert(key, initial);
+    defineField(key, initial, std::move(rule));
 }
 
-void BookingSettingsDialogState::open(const json::Object &settings)
+void BookingSettingsDialogState::defineService(const QString &key, const json::Object &service)
 {
+    // A removed service's fields pass: only the services in the list are checked.
+    const auto listed = [this, key](QString (*check)(QStringView)) -> Rule {
+        return [this, key, check](const QVariant &value) {
+            return m_services.rowOf(key) < 0 ? QString() : check(value.toString());
+        };
+    };
+    defineRowField(key + activeSuffix, service.get(u"active") == json::Value(true));
+    defineRowField(key + nameSuffix, booking::storedText(service.get(u"name")),
+                   listed(booking::serviceNameError));
+    defineRowField(key + durationSuffix,
+                   QString::number(booking::durationOf(service.get(u"durationMinutes"))),
+                   listed(booking::durationError));
+    defineRowField(key + priceSuffix, kopecksToDecimalText(booking::priceOf(service.get(u"priceKopecks"))),
+                   listed(booking::priceError));
+}
+
+void BookingSettingsDialogState::readInputs(const json::Object &inputs)
+{
+    const json::Object settings = inputs.get(u"bookingSettings").toObject();
     m_settings = settings;
-    setEnabled(settings.get(u"enabled") != json::Value(false));
-    m_title.setText(booking::storedText(settings.get(u"title")));
-    m_description.setText(booking::storedText(settings.get(u"description")));
-    m_address.setText(booking::storedText(settings.get(u"address")));
-    m_phone.setText(booking::storedText(settings.get(u"phone")));
-    m_horizon.setText(QString::number(booking::horizonOf(settings.get(u"horizonDays"))));
-    const int interval = booking::intervalOf(settings.get(u"slotIntervalMinutes"));
-    setIntervalIndex(int(std::find(booking::slotIntervals.begin(), booking::slotIntervals.end(), interval) -
-                         booking::slotIntervals.begin()));
-    m_services.reset(objectsOf(settings.get(u"services")));
+    m_rowInitial.clear();
+    defineField(enabledKey, settings.get(u"enabled") != json::Value(false));
+    defineField(titleKey, booking::storedText(settings.get(u"title")),
+                [](const QVariant &value) { return booking::titleError(value.toString()); });
+    defineField(descriptionKey, booking::storedText(settings.get(u"description")));
+    defineField(addressKey, booking::storedText(settings.get(u"address")));
+    defineField(phoneKey, booking::storedText(settings.get(u"phone")));
+    defineField(intervalKey, booking::intervalOf(settings.get(u"slotIntervalMinutes")));
+    defineField(horizonKey, QString::number(booking::horizonOf(settings.get(u"horizonDays"))),
+                [](const QVariant &value) { return booking::horizonError(value.toString()); });
+
+    const QList<json::Object> services = objectsOf(settings.get(u"services"));
+    const QStringList keys = m_services.reset(services);
+    defineField(servicesKey, keys, [](const QVariant &value) {
+        return value.toStringList().isEmpty() ? booking::noServicesText : QString();
+    });
+    for (qsizetype i = 0; i < services.size(); ++i)
+        defineService(keys[i], services[i]);
+
     m_schedule.reset(objectsOf(settings.get(u"schedule")));
-    m_titleError.clear();
-    m_horizonError.clear();
-    m_firstInvalid.clear();
-    emit checked();
+    for (int row = 0; row < m_schedule.rowCount(); ++row) {
+        const QString key = m_schedule.keyAt(row);
+        const json::Object &day = m_schedule.storedAt(row);
+        const json::Value &start = day.get(u"start");
+        const json::Value &end = day.get(u"end");
+        // Checked only while the day is switched on, exactly as typed.
+        const Rule time = [this, key](const QVariant &value) {
+            return dayEnabled(key) ? booking::timeError(value.toString()) : QString();
+        };
+        defineRowField(key + dayEnabledSuffix, day.get(u"enabled") == json::Value(true));
+        defineRowField(key + startSuffix,
+                       start.isNull() ? QStringLiteral("10:00") : booking::storedText(start), time);
+        defineRowField(key + endSuffix, end.isNull() ? QStringLiteral("19:00") : booking::storedText(end),
+                       time);
+    }
 }
 
 void BookingSettingsDialogState::setEnabled(bool enabled)
 {
-    if (m_enabled == enabled)
+    if (this->enabled() == enabled)
         return;
-    m_enabled = enabled;
+    setValue(enabledKey, enabled);
     emit enabledChanged();
 }
 
@@ -75,17 +126,18 @@ QStringList BookingSettingsDialogState::intervalLabels()
     return labels;
 }
 
-void BookingSettingsDialogState::setIntervalIndex(int index)
+int BookingSettingsDialogState::intervalIndex() const
 {
-    if (index < 0 || index >= int(booking::slotIntervals.size()) || index == m_intervalIndex)
-        return;
-    m_intervalIndex = index;
-    emit intervalChanged();
+    const auto found = std::find(booking::slotIntervals.begin(), booking::slotIntervals.end(), interval());
+    return found == booking::slotIntervals.end() ? -1 : int(found - booking::slotIntervals.begin());
 }
 
-int BookingSettingsDialogState::interval() const
+void BookingSettingsDialogState::setIntervalIndex(int index)
 {
-    return booking::slotIntervals[std::size_t(m_intervalIndex)];
+    if (index < 0 || index >= int(booking::slotIntervals.size()) || index == intervalIndex())
+        return;
+    setValue(intervalKey, booking::slotIntervals[std::size_t(index)]);
+    emit intervalChanged();
 }
 
 QString BookingSettingsDialogState::noServicesText()
@@ -93,57 +145,119 @@ QString BookingSettingsDialogState::noServicesText()
     return booking::noServicesText;
 }
 
-int BookingSettingsDialogState::titleMinimumLength()
+QString BookingSettingsDialogState::firstInvalid() const
 {
-    return booking::titleMinimumLength;
+    QStringList order{enabledKey, titleKey,    descriptionKey, addressKey,
+                      phoneKey,   intervalKey, horizonKey,     servicesKey};
+    for (const QString &key : m_services.keys())
+        order << key + activeSuffix << key + nameSuffix << key + durationSuffix << key + priceSuffix;
+    for (int row = 0; row < m_schedule.rowCount(); ++row) {
+        const QString key = m_schedule.keyAt(row);
+        order << key + dayEnabledSuffix << key + startSuffix << key + endSuffix;
+    }
+    for (const QString &key : std::as_const(order)) {
+        if (!error(key).isEmpty())
+            return key;
+    }
+    return {};
 }
 
 QString BookingSettingsDialogState::addService()
 {
     const QString id = booking::newServiceId(m_clock(), m_services.stored());
-    m_services.append(booking::newService(id));
+    const json::Object service = booking::newService(id);
+    defineService(id, service);
+    m_services.append(service);
+    resetValue(servicesKey, m_services.keys());
     return id;
 }
 
-bool BookingSettingsDialogState::check()
+bool BookingSettingsDialogState::removeService(int row)
 {
-    m_titleError = booking::titleError(m_title.text());
-    m_horizonError = booking::horizonError(m_horizon.text());
-    // The services and the hours check all their rows, so every failing field shows its message.
-    const QString firstService = m_services.check();
-    const QString firstDay = m_schedule.check();
-    if (!m_titleError.isEmpty())
-        m_firstInvalid = QStringLiteral("titleField");
-    else if (!m_horizonError.isEmpty())
-        m_firstInvalid = QStringLiteral("horizonField");
-    else if (m_services.rowCount() == 0)
-        m_firstInvalid = QStringLiteral("noServices");
-    else if (!firstService.isEmpty())
-        m_firstInvalid = firstService;
-    else
-        m_firstInvalid = firstDay;
-    emit checked();
-    return m_firstInvalid.isEmpty();
+    const QString key = m_services.keyAt(row);
+    if (!m_services.remove(row))
+        return false;
+    resetValue(servicesKey, m_services.keys());
+    // Its fields go back to what they started with, and their messages go: a removed service
+    // leaves nothing changed or failing behind.
+    for (const QString &suffix : {activeSuffix, nameSuffix, durationSuffix, priceSuffix}) {
+        const QString field = key + suffix;
+        if (changedField(field))
+            resetValue(field, m_rowInitial.value(field));
+        setError(field, QString());
+    }
+    return true;
 }
 
-std::optional<json::Object> BookingSettingsDialogState::saveSettings()
+void BookingSettingsDialogState::setServiceActive(int row, bool active)
 {
-    if (!check())
+    const QString key = m_services.keyAt(row);
+    if (key.isEmpty() || value(key + activeSuffix).toBool() == active)
+        return;
+    setValue(key + activeSuffix, active);
+    m_services.activeChanged(row);
+}
+
+bool BookingSettingsDialogState::dayEnabled(const QString &rowKey) const
+{
+    return value(rowKey + dayEnabledSuffix).toBool();
+}
+
+void BookingSettingsDialogState::setDayEnabled(int row, bool enabled)
+{
+    const QString key = m_schedule.keyAt(row);
+    if (key.isEmpty() || dayEnabled(key) == enabled)
+        return;
+    setValue(key + dayEnabledSuffix, enabled);
+    if (!enabled) {
+        setError(key + startSuffix, QString());
+        setError(key + endSuffix, QString());
+    }
+    m_schedule.enabledChanged(row);
+}
+
+json::Array BookingSettingsDialogState::serviceEntries() const
+{
+    json::ArrayBuilder entries(m_services.rowCount());
+    for (int row = 0; row < m_services.rowCount(); ++row) {
+        const QString key = m_services.keyAt(row);
+        entries.append(
+            m_services.storedAt(row)
+                .inserted(u"name", text(key + nameSuffix).trimmed())
+                .inserted(u"durationMinutes", booking::wholeNumber(text(key + durationSuffix)).value_or(0))
+                .inserted(u"priceKopecks", dialogAmountKopecks(text(key + priceSuffix).trimmed()).value_or(0))
+                .inserted(u"active", value(key + activeSuffix).toBool()));
+    }
+    return entries.build();
+}
+
+json::Array BookingSettingsDialogState::scheduleEntries() const
+{
+    json::ArrayBuilder entries(m_schedule.rowCount());
+    for (int row = 0; row < m_schedule.rowCount(); ++row) {
+        const QString key = m_schedule.keyAt(row);
+        entries.append(m_schedule.storedAt(row)
+                           .inserted(u"weekday", m_schedule.weekdayAt(row))
+                           .inserted(u"enabled", dayEnabled(key))
+                           .inserted(u"start", text(key + startSuffix).trimmed())
+                           .inserted(u"end", text(key + endSuffix).trimmed()));
+    }
+    return entries.build();
+}
+
+std::optional<json::Value> BookingSettingsDialogState::buildAnswer() const
+{
+    if (m_services.rowCount() == 0)
         return std::nullopt;
     // A present key keeps its place, a missing one goes last, in this order.
-    return m_settings.inserted(u"enabled", m_enabled)
-        .inserted(u"title", m_title.text().trimmed())
-        .inserted(u"description", m_description.text().trimmed())
-        .inserted(u"address", m_address.text().trimmed())
-        .inserted(u"phone", m_phone.text().trimmed())
-        .inserted(u"slotIntervalMinutes", interval())
-        .inserted(u"horizonDays", booking::wholeNumber(m_horizon.text()).value_or(booking::defaultHorizon))
-        .inserted(u"services", m_services.entries())
-        .inserted(u"schedule", m_schedule.entries());
-}
-
-QVariant BookingSettingsDialogState::save()
-{
-    const std::optional<json::Object> settings = saveSettings();
-    return settings ? DialogHost::wrap(*settings) : QVariant();
+    return json::Value(m_settings.inserted(u"enabled", enabled())
+                           .inserted(u"title", text(titleKey).trimmed())
+                           .inserted(u"description", text(descriptionKey).trimmed())
+                           .inserted(u"address", text(addressKey).trimmed())
+                           .inserted(u"phone", text(phoneKey).trimmed())
+                           .inserted(u"slotIntervalMinutes", interval())
+                           .inserted(u"horizonDays",
+                                     booking::wholeNumber(text(horizonKey)).value_or(booking::defaultHorizon))
+                           .inserted(u"services", serviceEntries())
+                           .inserted(u"schedule", scheduleEntries()));
 }

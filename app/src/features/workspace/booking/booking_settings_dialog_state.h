@@ -1,9 +1,10 @@
 #pragma once
 
 #include "booking_settings_models.h"
+#include "features/workspace/form_state.h"
 #include "json.h"
-#include "ui/editable_text.h"
 
+#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -11,67 +12,54 @@
 #include <QVariant>
 
 #include <functional>
-#include <optional>
 
-// The working state of "Настройки онлайн-записи": a copy of the stored settings, the texts, the
-// switch, the interval, the services and the working hours, all filled once from the inputs. The
-// copy is handed back by save() with the nine keys written into it, so keys the settings carry
-// besides these keep their values and places.
-class BookingSettingsDialogState : public QObject {
+// The working state of "Настройки онлайн-записи": a copy of the stored settings and a field for
+// every control: the switch, the texts, the interval, and for each service and each day its own
+// fields, named by the row's key ("s1-name", "1-start"). The list of services is a field too, so
+// adding or removing one counts as a change like a typed text. Every check and message lives here;
+// the answer is the copy with the nine keys written into it, so keys the settings carry besides
+// these keep their values and places.
+class BookingSettingsDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"bookingSettings": the stored object}, wrapped; see makeInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
-    Q_PROPERTY(EditableText *title READ title CONSTANT)
-    Q_PROPERTY(EditableText *description READ description CONSTANT)
-    Q_PROPERTY(EditableText *address READ address CONSTANT)
-    Q_PROPERTY(EditableText *phone READ phone CONSTANT)
-    Q_PROPERTY(EditableText *horizon READ horizon CONSTANT)
     // "15 минут", "30 минут", "60 минут", "120 минут".
     Q_PROPERTY(QStringList intervalLabels READ intervalLabels CONSTANT)
     Q_PROPERTY(int intervalIndex READ intervalIndex WRITE setIntervalIndex NOTIFY intervalChanged)
     Q_PROPERTY(BookingServicesModel *services READ services CONSTANT)
     Q_PROPERTY(BookingScheduleModel *schedule READ schedule CONSTANT)
-    // The messages of the title and the horizon after the last check.
-    Q_PROPERTY(QString titleError READ titleError NOTIFY checked)
-    Q_PROPERTY(QString horizonError READ horizonError NOTIFY checked)
-    // The name of the first field that failed the last check ("" when none): "titleField",
-    // "horizonField", "noServices", or a row key with "-name", "-duration", "-price", "-start",
-    // "-end".
-    Q_PROPERTY(QString firstInvalid READ firstInvalid NOTIFY checked)
+    // The key of the first field, in the order the form shows them, whose check failed ("" when
+    // none): "title", "horizon", "services" (no service at all), or a row's field key.
+    Q_PROPERTY(QString firstInvalid READ firstInvalid NOTIFY errorsChanged)
     Q_PROPERTY(QString noServicesText READ noServicesText CONSTANT)
-    Q_PROPERTY(int titleMinimumLength READ titleMinimumLength CONSTANT)
 
 public:
+    static inline const QString enabledKey = QStringLiteral("enabled");
+    static inline const QString titleKey = QStringLiteral("title");
+    static inline const QString descriptionKey = QStringLiteral("description");
+    static inline const QString addressKey = QStringLiteral("address");
+    static inline const QString phoneKey = QStringLiteral("phone");
+    static inline const QString intervalKey = QStringLiteral("interval");
+    static inline const QString horizonKey = QStringLiteral("horizon");
+    // The keys of the services, in order.
+    static inline const QString servicesKey = QStringLiteral("services");
+
     explicit BookingSettingsDialogState(QObject *parent = nullptr);
 
+    // {"bookingSettings": the stored object}.
     static json::Object makeInputs(const json::Object &settings);
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
-    // Starts over on `settings`.
-    void open(const json::Object &settings);
-
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return value(enabledKey).toBool(); }
     void setEnabled(bool enabled);
-    EditableText *title() { return &m_title; }
-    EditableText *description() { return &m_description; }
-    EditableText *address() { return &m_address; }
-    EditableText *phone() { return &m_phone; }
-    EditableText *horizon() { return &m_horizon; }
     static QStringList intervalLabels();
-    int intervalIndex() const { return m_intervalIndex; }
+    int intervalIndex() const;
     void setIntervalIndex(int index);
     // The chosen interval in minutes.
-    int interval() const;
+    int interval() const { return value(intervalKey).toInt(); }
     BookingServicesModel *services() { return &m_services; }
     BookingScheduleModel *schedule() { return &m_schedule; }
-    QString titleError() const { return m_titleError; }
-    QString horizonError() const { return m_horizonError; }
-    QString firstInvalid() const { return m_firstInvalid; }
+    QString firstInvalid() const;
     static QString noServicesText();
-    static int titleMinimumLength();
 
     // Where new services' ids take their microseconds from; the system clock unless a test sets
     // another.
@@ -79,33 +67,38 @@ public:
 
     // "Добавить услугу": a new service at the end of the list. Its key, for the view.
     Q_INVOKABLE QString addService();
-    // Runs every check (the time checks only for days switched on) and shows the messages; true
-    // when all pass and there is at least one service.
-    Q_INVOKABLE bool check();
-    // The settings to close with, wrapped; undefined when the check fails.
-    Q_INVOKABLE QVariant save();
-    std::optional<json::Object> saveSettings();
+    // Removes the service of the row; refused (false) for the only one.
+    Q_INVOKABLE bool removeService(int row);
+    // The service's switch.
+    Q_INVOKABLE void setServiceActive(int row, bool active);
+    // The day's box. Switching a day off also takes away its messages: its times are no longer
+    // checked.
+    Q_INVOKABLE void setDayEnabled(int row, bool enabled);
 
 signals:
-    void inputsChanged();
     void enabledChanged();
     void intervalChanged();
-    void checked();
+
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The stored copy with "enabled", "title", "description", "address", "phone" (trimmed),
+    // "slotIntervalMinutes", "horizonDays", "services" and "schedule" written into it in this
+    // order; nothing without a service.
+    std::optional<json::Value> buildAnswer() const override;
 
 private:
-    QVariant m_inputs;
+    // A field of a row, defined with its rule; `initial` is what the field goes back to when its
+    // row is removed.
+    void defineRowField(const QString &key, const QVariant &initial, Rule rule = {});
+    // The fields of a service, from its stored entry.
+    void defineService(const QString &key, const json::Object &service);
+    bool dayEnabled(const QString &rowKey) const;
+    json::Array serviceEntries() const;
+    json::Array scheduleEntries() const;
+
     json::Object m_settings;
-    bool m_enabled = true;
-    EditableText m_title;
-    EditableText m_description;
-    EditableText m_address;
-    EditableText m_phone;
-    EditableText m_horizon;
-    int m_intervalIndex = 1;
     BookingServicesModel m_services;
     BookingScheduleModel m_schedule;
-    QString m_titleError;
-    QString m_horizonError;
-    QString m_firstInvalid;
+    QHash<QString, QVariant> m_rowInitial;
     std::function<qint64()> m_clock;
 };

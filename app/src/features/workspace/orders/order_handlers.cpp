@@ -237,30 +237,6 @@ QCoro::Task<> OrderHandlers::openOrder(Order order)
                          std::move(changeOf));
 }
 
-QCoro::Task<> OrderHandlers::saveNewOrders(Workspace base, QList<json::Object> records, QString notice)
-{
-    if (!m_page || !m_page->hasWorkspace() || records.isEmpty())
-        co_return;
-    if (m_page->saving()) {
-        m_page->showActionMessage(OrdersPageState::busyNotice);
-        co_return;
-    }
-    const json::Value &orders = base.snapshot().get(u"orders");
-    if (!orders.isArray()) {
-        m_page->showActionMessage(invalidDataNotice);
-        co_return;
-    }
-    const json::Array existing = orders.toArray();
-    json::ArrayBuilder combined(existing.size() + records.size());
-    for (const json::Object &record : records)
-        combined.append(record);
-    for (const json::Value &entry : existing)
-        combined.append(entry);
-    json::ObjectBuilder snapshot(base.snapshot());
-    snapshot.insert(u"orders", combined.build());
-    co_await m_page->saveSnapshot(base, snapshot.build(), notice);
-}
-
 void OrderHandlers::startCreateOrder()
 {
     runDetached(createOrder(), "createOrder");
@@ -326,7 +302,8 @@ QCoro::Task<> OrderHandlers::importOrders()
     };
     setImporting(true);
     // The spinner goes with the dialog: shown while it is open and its text is read and saved.
-    co_await editAndSave(page, DialogKind::CsvImport, csvImportInputs(m_clipboard->text()), std::move(changeOf));
+    co_await editAndSave(page, DialogKind::CsvImport, csvImportInputs(m_clipboard->text()),
+                         std::move(changeOf));
     if (self)
         setImporting(false);
 }

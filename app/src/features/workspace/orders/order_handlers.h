@@ -12,9 +12,9 @@
 #include <QQmlEngine>
 #include <QString>
 
-// The handlers of the section "Заказы": creating and editing orders and saving new ones. They
-// reach the screen only through its public seam: the workspace, the saving flag, the dialog host,
-// saveSnapshot and showActionMessage.
+// The handlers of the section "Заказы": creating and editing orders, and CSV export and import.
+// They reach the screen only through its public seam: the workspace, the saving flag, the dialog
+// host, saveChange and showActionMessage.
 class OrderHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
@@ -38,9 +38,6 @@ public:
     QCoro::Task<> createOrder();
     // Opens the editor on `order` and saves the changed record in its place.
     QCoro::Task<> openOrder(Order order);
-    // Puts `records` in front of the orders of `base`'s snapshot and saves it as a change of
-    // `base`: the workspace the records were made from (their numbers were chosen against it).
-    QCoro::Task<> saveNewOrders(Workspace base, QList<json::Object> records, QString notice);
 
     // Puts every order of the workspace on the clipboard as CSV. Works read-only and during a
     // save; the text is built away from the UI thread.

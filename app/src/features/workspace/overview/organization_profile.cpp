@@ -1,7 +1,10 @@
 #include "organization_profile.h"
 
-#include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace overview {
 
@@ -9,6 +12,12 @@ namespace {
 
 const QString fallbackNameKey = QStringLiteral("fallbackName");
 const QString profileKey = QStringLiteral("profile");
+
+// The five texts in the order they are written, with the names a conflict gives them.
+const std::pair<const char16_t *, const char *> profileKeys[] = {
+    {u"name", "название"}, {u"tagline", "описание"},       {u"address", "адрес"},
+    {u"phone", "телефон"}, {u"workHours", "режим работы"},
+};
 
 } // namespace
 
@@ -40,20 +49,57 @@ json::Object profileDialogInputs(const json::Object &profile, const QString &fal
     return json::Object{{profileKey, profile}, {fallbackNameKey, fallbackName}};
 }
 
-} // namespace overview
-
-void OrganizationProfileDialogState::setInputs(const QVariant &inputs)
+OrganizationProfileTexts profileTextsOf(const json::Object &record)
 {
-    m_inputs = inputs;
-    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
-    m_texts = overview::profileDialogTexts(object.get(overview::profileKey).toObject(),
-                                           object.get(overview::fallbackNameKey).toString());
-    emit inputsChanged();
+    return {record.get(u"name").toString(), record.get(u"tagline").toString(),
+            record.get(u"address").toString(), record.get(u"phone").toString(),
+            record.get(u"workHours").toString()};
 }
 
-QVariant OrganizationProfileDialogState::result(const QString &name, const QString &tagline,
-                                                const QString &address, const QString &phone,
-                                                const QString &workHours) const
+json::Object profileAfterEdit(const OrganizationProfileTexts &shown, const OrganizationProfileTexts &edited,
+                              const json::Object &current, const QString &currentName)
 {
-    return DialogHost::wrap(json::Value(overview::profileRecord({name, tagline, address, phone, workHours})));
+    const OrganizationProfileTexts now = profileDialogTexts(current, currentName);
+    // Compared trimmed, as they are written: spaces typed around a text change nothing.
+    const auto pick = [](const QString &shownText, const QString &editedText, const QString &nowText) {
+        return editedText.trimmed() == shownText.trimmed() ? nowText : editedText;
+    };
+    return profileRecord(
+        {pick(shown.name, edited.name, now.name), pick(shown.tagline, edited.tagline, now.tagline),
+         pick(shown.address, edited.address, now.address), pick(shown.phone, edited.phone, now.phone),
+         pick(shown.workHours, edited.workHours, now.workHours)});
+}
+
+QString profileConflictText(const json::Value &seen, const json::Value &current)
+{
+    const json::Object before = seen.toObject();
+    const json::Object now = current.toObject();
+    QStringList changed;
+    for (const auto &[key, label] : profileKeys) {
+        if (!(before.get(key) == now.get(key)))
+            changed.append(QString::fromUtf8(label));
+    }
+    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
+    return QStringLiteral("Реквизиты организации изменил другой сотрудник") + what +
+           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
+}
+
+} // namespace overview
+
+void OrganizationProfileDialogState::readInputs(const json::Object &inputs)
+{
+    const overview::OrganizationProfileTexts texts = overview::profileDialogTexts(
+        inputs.get(overview::profileKey).toObject(), inputs.get(overview::fallbackNameKey).toString());
+    defineField(QStringLiteral("name"), texts.name, requiredTextRule(2));
+    defineField(QStringLiteral("tagline"), texts.tagline);
+    defineField(QStringLiteral("address"), texts.address);
+    defineField(QStringLiteral("phone"), texts.phone);
+    defineField(QStringLiteral("workHours"), texts.workHours);
+}
+
+std::optional<json::Value> OrganizationProfileDialogState::buildAnswer() const
+{
+    return json::Value(overview::profileRecord(
+        {text(QStringLiteral("name")), text(QStringLiteral("tagline")), text(QStringLiteral("address")),
+         text(QStringLiteral("phone")), text(QStringLiteral("workHours"))}));
 }

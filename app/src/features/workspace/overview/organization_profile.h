@@ -3,12 +3,12 @@
 // The organization profile: the object under the snapshot key "organizationProfile", and the
 // working state of its dialog.
 
+#include "features/workspace/form_state.h"
 #include "json.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariant>
 
 namespace overview {
 
@@ -38,42 +38,33 @@ json::Object profileRecord(const OrganizationProfileTexts &texts);
 // The dialog's inputs, as the handler sends them through the dialog host.
 json::Object profileDialogInputs(const json::Object &profile, const QString &fallbackName);
 
+// The texts of a profile object as the dialog reads them, whatever else it carries.
+OrganizationProfileTexts profileTextsOf(const json::Object &record);
+
+// The profile to write when the dialog that opened on `shown` answers `edited`, onto the workspace
+// whose profile is `current` and whose organization is named `currentName`: the texts the user
+// changed from what the dialog showed, and the rest as the dialog would show them now, so a
+// colleague's change to another text stays. Written whole, the five keys only.
+json::Object profileAfterEdit(const OrganizationProfileTexts &shown, const OrganizationProfileTexts &edited,
+                              const json::Object &current, const QString &currentName);
+
+// The sentence the dialog shows when someone else changed the profile since it opened, naming
+// the texts that changed.
+QString profileConflictText(const json::Value &seen, const json::Value &current);
+
 } // namespace overview
 
-// The working state of OrganizationProfileDialog: its initial texts from the inputs, the rule of
-// the name field and the record it closes with.
-class OrganizationProfileDialogState : public QObject {
+// The working state of OrganizationProfileDialog: the five texts with their initial values from
+// the inputs, the rule of the name, and the profile record it answers with.
+class OrganizationProfileDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // The request's inputs (a JSON object carried in a variant).
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
-    Q_PROPERTY(QString name READ name NOTIFY inputsChanged)
-    Q_PROPERTY(QString tagline READ tagline NOTIFY inputsChanged)
-    Q_PROPERTY(QString address READ address NOTIFY inputsChanged)
-    Q_PROPERTY(QString phone READ phone NOTIFY inputsChanged)
-    Q_PROPERTY(QString workHours READ workHours NOTIFY inputsChanged)
-    Q_PROPERTY(int nameMinimumLength READ nameMinimumLength CONSTANT)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
-    QString name() const { return m_texts.name; }
-    QString tagline() const { return m_texts.tagline; }
-    QString address() const { return m_texts.address; }
-    QString phone() const { return m_texts.phone; }
-    QString workHours() const { return m_texts.workHours; }
-    static int nameMinimumLength() { return 2; }
-
-    // The profile object for the typed texts, as the dialog hands it to the router.
-    Q_INVOKABLE QVariant result(const QString &name, const QString &tagline, const QString &address,
-                                const QString &phone, const QString &workHours) const;
-
-signals:
-    void inputsChanged();
-
-private:
-    QVariant m_inputs;
-    overview::OrganizationProfileTexts m_texts;
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // Exactly "name", "tagline", "address", "phone", "workHours", each trimmed.
+    std::optional<json::Value> buildAnswer() const override;
 };

@@ -5,32 +5,44 @@
 
 #include <optional>
 
+// The profile is written whole onto the workspace as it is when the save goes out. The profile
+// object as the dialog saw it is guarded: someone else's change to it since is a conflict for the
+// user.
+PageHandlers::ChangeOf OverviewHandlers::profileChange(const json::Value &seen,
+                                                       const overview::OrganizationProfileTexts &shown)
+{
+    return [seen, shown](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isObject())
+            return std::nullopt;
+        change::WorkspaceChange made;
+        made.apply = [shown, edited = overview::profileTextsOf(answer.toObject())](const Workspace &current) {
+            const json::Object profile =
+                overview::profileAfterEdit(shown, edited, overview::organizationProfileOf(current.snapshot()),
+                                           current.organizationName());
+            change::Applied applied;
+            // A replaced key keeps its place; a missing one goes last.
+            applied.snapshot = current.snapshot().inserted(overview::organizationProfileKey, profile);
+            applied.notice = OverviewHandlers::profileSavedNotice;
+            return applied;
+        };
+        made.guard = change::Guard{change::RecordRef{overview::organizationProfileKey, QString()}, seen,
+                                   overview::profileConflictText};
+        return made;
+    };
+}
+
 QCoro::Task<> OverviewHandlers::editOrganizationProfile()
 {
     QPointer<OrdersPageState> page = m_page;
     const std::optional<Workspace> base = editableWorkspace(page);
     if (!base)
         co_return;
-    const json::Object snapshot = base->snapshot();
-    const json::Object profile = overview::organizationProfileOf(snapshot);
-
-    const std::optional<json::Value> result =
-        co_await askToSave(page, DialogKind::OrganizationProfile,
-                           overview::profileDialogInputs(profile, base->organizationName()));
-    if (!result || !result->isObject())
-        co_return;
-    // Written whole: exactly the five keys, whatever else the returned object carries.
-    const json::Object returned = result->toObject();
-    const overview::OrganizationProfileTexts texts{
-        returned.get(u"name").toString(), returned.get(u"tagline").toString(),
-        returned.get(u"address").toString(), returned.get(u"phone").toString(),
-        returned.get(u"workHours").toString()};
-    // A replaced key keeps its place; a missing one goes last.
-    const json::Object next =
-        snapshot.inserted(overview::organizationProfileKey, overview::profileRecord(texts));
-    // Sent under the version this dialog started from: a reload that brought someone else's
-    // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(*base, next, profileSavedNotice);
+    const json::Object profile = overview::organizationProfileOf(base->snapshot());
+    const json::Value seen = base->snapshot().get(overview::organizationProfileKey);
+    co_await editAndSave(
+        page, DialogKind::OrganizationProfile,
+        overview::profileDialogInputs(profile, base->organizationName()),
+        profileChange(seen, overview::profileDialogTexts(profile, base->organizationName())));
 }
 
 void OverviewHandlers::startEditOrganizationProfile()

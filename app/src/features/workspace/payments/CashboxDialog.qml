@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Velmora
 
-// "Новая касса": a name and an opening balance. The rules and the cashbox it closes with come from
-// CashboxDialogState.
+// "Новая касса": a name and an opening balance. The rules and the cashbox it answers with come
+// from CashboxDialogState.
 FormDialog {
     id: dialog
 
@@ -11,35 +11,26 @@ FormDialog {
     formWidth: 460
     confirmText: "Создать кассу"
     confirmIcon: "wallet"
-
-    onConfirmed: {
-        if (!validateFields())
-            return;
-        const cashbox = cashboxState.result(nameField.text, balanceField.text);
-        if (cashbox !== undefined)
-            dialog.finished(cashbox);
-    }
+    form: state
 
     CashboxDialogState {
-        id: cashboxState
+        id: state
+        inputs: dialog.inputs
     }
 
     DialogField {
-        id: nameField
         objectName: "cashboxNameField"
+        form: state
+        key: "name"
         Layout.fillWidth: true
         label: "Название *"
-        minimumLength: cashboxState.nameMinimumLength
     }
     DialogField {
-        id: balanceField
         objectName: "cashboxBalanceField"
+        form: state
+        key: "balance"
         Layout.fillWidth: true
         label: "Начальный остаток, ₽"
         keyboardType: "decimal"
-        validateAmount: true
     }
-
-    // Set once, when the dialog opens; typing owns the text from then on.
-    Component.onCompleted: balanceField.text = cashboxState.initialBalance
 }

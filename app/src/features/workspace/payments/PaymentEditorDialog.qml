@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Velmora
 
 // "Новый платёж": the direction, amount, cashbox, method, basis and order of a payment. The
-// choices, the rules and the payment it closes with live in PaymentEditorDialogState.
+// choices, the rules and the payment it answers with live in PaymentEditorDialogState.
 FormDialog {
     id: dialog
 
@@ -11,17 +11,10 @@ FormDialog {
     formWidth: 560
     confirmText: "Сохранить платёж"
     confirmIcon: "save"
-
-    onConfirmed: {
-        if (!validateFields())
-            return;
-        const payment = paymentState.result(amountField.text, basisField.text);
-        if (payment !== undefined)
-            dialog.finished(payment);
-    }
+    form: state
 
     PaymentEditorDialogState {
-        id: paymentState
+        id: state
         inputs: dialog.inputs
     }
 
@@ -30,66 +23,62 @@ FormDialog {
         spacing: 12
 
         ChoiceField {
-            id: directionField
             objectName: "directionField"
             Layout.preferredWidth: 200
             Layout.alignment: Qt.AlignTop
             label: "Операция *"
-            model: paymentState.directionLabels
-            currentIndex: paymentState.directionIndex
-            onActivated: index => paymentState.chooseDirection(index)
+            model: state.directionLabels
+            currentIndex: state.directionIndex
+            onActivated: index => state.chooseDirection(index)
         }
         DialogField {
-            id: amountField
             objectName: "amountField"
+            form: state
+            key: "amount"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             label: "Сумма, ₽ *"
             keyboardType: "decimal"
-            validateAmount: true
         }
     }
     ChoiceField {
-        id: cashboxField
         objectName: "cashboxField"
         Layout.fillWidth: true
         label: "Касса *"
-        model: paymentState.cashboxes
+        model: state.cashboxes
         textRole: "label"
-        currentIndex: paymentState.cashboxIndex
-        onActivated: index => paymentState.chooseCashbox(index)
+        currentIndex: state.cashboxIndex
+        onActivated: index => state.chooseCashbox(index)
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
 
         ChoiceField {
-            id: methodField
             objectName: "methodField"
             Layout.preferredWidth: 200
             Layout.alignment: Qt.AlignTop
             label: "Способ *"
-            model: paymentState.methodLabels
-            currentIndex: paymentState.methodIndex
-            onActivated: index => paymentState.chooseMethod(index)
+            model: state.methodLabels
+            currentIndex: state.methodIndex
+            onActivated: index => state.chooseMethod(index)
         }
         DialogField {
-            id: basisField
             objectName: "basisField"
+            form: state
+            key: "basis"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             label: "Основание *"
-            minimumLength: paymentState.basisMinimumLength
         }
     }
     ChoiceField {
-        id: orderField
         objectName: "orderField"
         Layout.fillWidth: true
         label: "Заказ"
-        model: paymentState.orders
+        model: state.orders
         textRole: "label"
-        currentIndex: paymentState.orderIndex
-        onActivated: index => paymentState.chooseOrder(index)
+        currentIndex: state.orderIndex
+        onActivated: index => state.chooseOrder(index)
     }
 }

@@ -1,32 +1,33 @@
 #pragma once
 
 #include "domain/date_time.h"
+#include "features/workspace/form_state.h"
 #include "json.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
-// The working state of CashboxDialog ("Новая касса"): the rules of its two fields and the
-// cashbox it closes with.
-class CashboxDialogState : public QObject {
+// The working state of CashboxDialog ("Новая касса"): the name and the opening balance with their
+// rules, and the cashbox it answers with.
+class CashboxDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int nameMinimumLength READ nameMinimumLength CONSTANT)
-    Q_PROPERTY(QString initialBalance READ initialBalance CONSTANT)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
-    static int nameMinimumLength() { return 2; }
-    static QString initialBalance() { return QStringLiteral("0"); }
+    static inline const QString nameKey = QStringLiteral("name");
+    static inline const QString balanceKey = QStringLiteral("balance");
+    static inline const QString initialBalance = QStringLiteral("0");
 
-    // The cashbox for "Название *" and "Начальный остаток, ₽" as typed, named and stamped
-    // by `now`; nothing when either field fails its check.
-    static std::optional<json::Object> record(const QString &name, const QString &balance, Instant now);
-    // The same at the current time, wrapped for the router; undefined when a field fails.
-    Q_INVOKABLE static QVariant result(const QString &name, const QString &balance);
+    // The cashbox for the fields as they stand, its id stamped by `now`; nothing while a field
+    // fails its check.
+    std::optional<json::Object> cashboxAt(Instant now) const;
+
+protected:
+    void readInputs(const json::Object &inputs) override;
+    std::optional<json::Value> buildAnswer() const override;
 };

@@ -2,7 +2,6 @@
 
 #include "domain/identifiers.h"
 #include "features/workspace/dialog_field_rules.h"
-#include "features/workspace/dialog_host.h"
 #include "payments_section.h"
 
 #include <array>
@@ -74,21 +73,19 @@ json::Object PaymentEditorDialogState::makeInputs(const json::Array &cashboxes, 
     return json::Object{{u"cashboxes", cashboxes}, {u"orders", choices.build()}, {u"userName", userName}};
 }
 
-void PaymentEditorDialogState::setInputs(const QVariant &inputs)
+void PaymentEditorDialogState::readInputs(const json::Object &inputs)
 {
-    m_inputs = inputs;
-    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
-    m_userName = object.get(u"userName").toString();
+    m_userName = inputs.get(u"userName").toString();
 
     QStringList cashboxNames;
-    for (const json::Value &cashbox : object.get(u"cashboxes").toArray()) {
+    for (const json::Value &cashbox : inputs.get(u"cashboxes").toArray()) {
         const json::Value &name = cashbox.toObject().get(u"name");
         if (name.isString())
             cashboxNames << name.toString();
     }
     m_cashboxes.setLabels(std::move(cashboxNames));
 
-    const json::Array orders = object.get(u"orders").toArray();
+    const json::Array orders = inputs.get(u"orders").toArray();
     QStringList orderLabels{noOrderLabel};
     orderLabels.reserve(orders.size() + 1);
     m_orderNumbers.clear();
@@ -109,11 +106,13 @@ void PaymentEditorDialogState::setInputs(const QVariant &inputs)
     }
     m_orders.setLabels(std::move(orderLabels));
 
-    m_direction = 0;
-    m_method = 0;
-    m_cashbox = m_cashboxes.rowCount() > 0 ? 0 : -1;
-    m_order = 0;
-    emit inputsChanged();
+    // In the order of the view; the choices are entries of their drop-downs.
+    defineField(directionKey, 0);
+    defineField(amountKey, QString(), amountRule());
+    defineField(cashboxKey, m_cashboxes.rowCount() > 0 ? 0 : -1);
+    defineField(methodKey, 0);
+    defineField(basisKey, QString(), requiredTextRule(2));
+    defineField(orderKey, 0);
     emit choiceChanged();
 }
 
@@ -127,65 +126,63 @@ QStringList PaymentEditorDialogState::methodLabels()
     return labelsOf(methods);
 }
 
+void PaymentEditorDialogState::choose(const QString &key, int index, int count)
+{
+    if (index < 0 || index >= count || value(key).toInt() == index)
+        return;
+    resetValue(key, index);
+    emit choiceChanged();
+}
+
 void PaymentEditorDialogState::chooseDirection(int index)
 {
-    if (index < 0 || index >= int(directions.size()) || index == m_direction)
-        return;
-    m_direction = index;
-    emit choiceChanged();
+    choose(directionKey, index, int(directions.size()));
 }
 
 void PaymentEditorDialogState::chooseMethod(int index)
 {
-    if (index < 0 || index >= int(methods.size()) || index == m_method)
-        return;
-    m_method = index;
-    emit choiceChanged();
+    choose(methodKey, index, int(methods.size()));
 }
 
 void PaymentEditorDialogState::chooseCashbox(int index)
 {
-    if (index < 0 || index >= m_cashboxes.rowCount() || index == m_cashbox)
-        return;
-    m_cashbox = index;
-    emit choiceChanged();
+    choose(cashboxKey, index, m_cashboxes.rowCount());
 }
 
 void PaymentEditorDialogState::chooseOrder(int index)
 {
-    if (index < 0 || index >= m_orders.rowCount() || index == m_order)
-        return;
-    m_order = index;
-    emit choiceChanged();
+    choose(orderKey, index, m_orders.rowCount());
 }
 
 QString PaymentEditorDialogState::direction() const
 {
-    return directions[std::size_t(m_direction)].code.toString();
+    return directions[std::size_t(directionIndex())].code.toString();
 }
 
 QString PaymentEditorDialogState::method() const
 {
-    return methods[std::size_t(m_method)].code.toString();
+    return methods[std::size_t(methodIndex())].code.toString();
 }
 
 QString PaymentEditorDialogState::cashbox() const
 {
-    return m_cashbox < 0 ? QString() : m_cashboxes.labels()[m_cashbox];
+    const int index = cashboxIndex();
+    return index < 0 || index >= m_cashboxes.rowCount() ? QString() : m_cashboxes.labels()[index];
 }
 
 std::optional<qint64> PaymentEditorDialogState::orderNumber() const
 {
-    if (m_order <= 0)
+    const int index = orderIndex();
+    if (index <= 0 || index > m_orderNumbers.size())
         return std::nullopt;
-    return m_orderNumbers[m_order - 1];
+    return m_orderNumbers[index - 1];
 }
 
-std::optional<json::Object> PaymentEditorDialogState::record(const QString &amount, const QString &basis,
-                                                             Instant now) const
+std::optional<json::Object> PaymentEditorDialogState::paymentAt(Instant now) const
 {
-    const std::optional<qint64> kopecks = dialogAmountKopecks(amount);
-    if (!kopecks || !dialogFieldError(basis, basisMinimumLength(), false).isEmpty() || m_cashbox < 0)
+    const QString basis = text(basisKey);
+    const std::optional<qint64> kopecks = dialogAmountKopecks(text(amountKey));
+    if (!kopecks || !dialogFieldError(basis, 2, false).isEmpty() || cashbox().isNull())
         return std::nullopt;
     json::ObjectBuilder payment;
     payment.insert(u"id", makeId(IdPrefix::payment, idStamp(now)));
@@ -204,8 +201,8 @@ std::optional<json::Object> PaymentEditorDialogState::record(const QString &amou
     return payment.build();
 }
 
-QVariant PaymentEditorDialogState::result(const QString &amount, const QString &basis) const
+std::optional<json::Value> PaymentEditorDialogState::buildAnswer() const
 {
-    const std::optional<json::Object> payment = record(amount, basis, currentInstant());
-    return payment ? DialogHost::wrap(*payment) : QVariant();
+    const std::optional<json::Object> payment = paymentAt(currentInstant());
+    return payment ? std::optional<json::Value>(*payment) : std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "domain/date_time.h"
 #include "domain/order.h"
+#include "features/workspace/form_state.h"
 #include "json.h"
 
 #include <QAbstractListModel>
@@ -44,14 +45,14 @@ private:
 };
 
 // The working state of PaymentEditorDialog ("Новый платёж"): the four drop-downs with their
-// choices, and the payment it closes with. Every choice takes effect at once; only "Заказ" has an
-// item for nothing ("Без привязки к заказу", the first).
-class PaymentEditorDialogState : public QObject {
+// choices, the amount and the basis with their rules, and the payment it answers with. Every
+// choice takes effect at once and counts as an edit; only "Заказ" has an item for nothing ("Без
+// привязки к заказу", the first).
+class PaymentEditorDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"cashboxes": [cashbox objects], "orders": [{"number", "clientName"}], "userName"}, wrapped;
-    // see makeInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
+    // The inputs are {"cashboxes": [cashbox objects], "orders": [{"number", "clientName"}],
+    // "userName"}; see makeInputs.
     Q_PROPERTY(QStringList directionLabels READ directionLabels CONSTANT)
     Q_PROPERTY(QStringList methodLabels READ methodLabels CONSTANT)
     Q_PROPERTY(PaymentChoicesModel *cashboxes READ cashboxes CONSTANT)
@@ -60,30 +61,32 @@ class PaymentEditorDialogState : public QObject {
     Q_PROPERTY(int methodIndex READ methodIndex NOTIFY choiceChanged)
     Q_PROPERTY(int cashboxIndex READ cashboxIndex NOTIFY choiceChanged)
     Q_PROPERTY(int orderIndex READ orderIndex NOTIFY choiceChanged)
-    Q_PROPERTY(int basisMinimumLength READ basisMinimumLength CONSTANT)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
     static inline const QString noOrderLabel = QStringLiteral("Без привязки к заказу");
+
+    static inline const QString directionKey = QStringLiteral("direction");
+    static inline const QString amountKey = QStringLiteral("amount");
+    static inline const QString cashboxKey = QStringLiteral("cashbox");
+    static inline const QString methodKey = QStringLiteral("method");
+    static inline const QString basisKey = QStringLiteral("basis");
+    static inline const QString orderKey = QStringLiteral("order");
 
     // `cashboxes` as offered (objects with a name), the orders in the page's order, and the
     // signed-in user's name for "employee".
     static json::Object makeInputs(const json::Array &cashboxes, const QList<Order> &orders,
                                    const QString &userName);
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
-
     static QStringList directionLabels();
     static QStringList methodLabels();
     PaymentChoicesModel *cashboxes() { return &m_cashboxes; }
     PaymentChoicesModel *orders() { return &m_orders; }
-    int directionIndex() const { return m_direction; }
-    int methodIndex() const { return m_method; }
-    int cashboxIndex() const { return m_cashbox; }
-    int orderIndex() const { return m_order; }
-    static int basisMinimumLength() { return 2; }
+    int directionIndex() const { return value(directionKey).toInt(); }
+    int methodIndex() const { return value(methodKey).toInt(); }
+    int cashboxIndex() const { return value(cashboxKey).toInt(); }
+    int orderIndex() const { return value(orderKey).toInt(); }
 
     // An index outside the drop-down's items changes nothing.
     Q_INVOKABLE void chooseDirection(int index);
@@ -98,25 +101,24 @@ public:
     QString cashbox() const;
     std::optional<qint64> orderNumber() const;
 
-    // The payment for the typed "Сумма, ₽ *" and "Основание *" and the choices, its id and
-    // time from `now`, its keys in the order written; nothing when a field fails its check or there is no
-    // cashbox to choose.
-    std::optional<json::Object> record(const QString &amount, const QString &basis, Instant now) const;
-    // The same, reading the clock once; wrapped for the router, undefined when a field fails.
-    Q_INVOKABLE QVariant result(const QString &amount, const QString &basis) const;
+    // The payment for the fields and choices as they stand, its id and time from `now`, its keys
+    // in the order written; nothing while a field fails its check or there is no cashbox to
+    // choose.
+    std::optional<json::Object> paymentAt(Instant now) const;
 
 signals:
-    void inputsChanged();
     void choiceChanged();
 
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The payment at the moment of the answer: the clock is read once.
+    std::optional<json::Value> buildAnswer() const override;
+
 private:
-    QVariant m_inputs;
+    void choose(const QString &key, int index, int count);
+
     QString m_userName;
     PaymentChoicesModel m_cashboxes;
     PaymentChoicesModel m_orders;
     QList<qint64> m_orderNumbers;
-    int m_direction = 0;
-    int m_method = 0;
-    int m_cashbox = -1;
-    int m_order = 0;
 };

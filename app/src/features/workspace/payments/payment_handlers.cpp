@@ -1,12 +1,14 @@
 #include "payment_handlers.h"
 
 #include "core/tasks/detached.h"
+#include "features/workspace/orders_page_state.h"
 #include "payment_editor_dialog_state.h"
 #include "payments_section.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -19,6 +21,50 @@ QFuture<json::Object> paymentInputsInBackground(json::Array cashboxes, QList<Ord
         [cashboxes = std::move(cashboxes), orders = std::move(orders), userName = std::move(userName)] {
             return PaymentEditorDialogState::makeInputs(cashboxes, orders, userName);
         });
+}
+
+// The texts are built outside the coroutines: GCC 12 cannot compile QStringLiteral inside one.
+QString cashboxGoneText(const json::Object &payment)
+{
+    return QStringLiteral("Кассы «") + payment.get(u"cashbox").toString() +
+           QStringLiteral("» больше нет: её удалил или переименовал другой сотрудник. Платёж не сохранён.");
+}
+
+// The payment on the workspace as it is when the save goes out: its balances and paid amounts
+// are moved from what they are then, and checked again.
+change::Applied paymentApplied(const Workspace &current, const json::Object &payment)
+{
+    const json::Object &snapshot = current.snapshot();
+    change::Applied applied;
+    applied.notice = payments::paymentSavedNotice;
+    if (payments::holdsPayment(snapshot, payment)) {
+        // An earlier try reached the server although its answer never came back: the money has
+        // moved already and must not move twice.
+        applied.snapshot = snapshot;
+        return applied;
+    }
+    // The dialog offered the cashboxes as they were when it opened.
+    if (!payments::holdsCashboxOf(snapshot, payment))
+        return change::Applied::refused(cashboxGoneText(payment));
+    applied.snapshot = payments::withPayment(snapshot, payment, &applied.written);
+    if (!applied.snapshot)
+        return change::Applied::refused(payments::outOfRangeNotice);
+    return applied;
+}
+
+// The new cashbox first; an earlier try that reached the server keeps its place.
+change::Applied cashboxApplied(const Workspace &current, const json::Object &cashbox)
+{
+    change::Applied applied;
+    const change::RecordRef ref{payments::cashboxesKey, cashbox.get(u"id").toString()};
+    if (!ref.id.isEmpty() && change::findRecord(current.snapshot(), ref).isObject())
+        applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, cashbox);
+    else
+        applied.snapshot = payments::withNewCashbox(current.snapshot(), cashbox);
+    if (!ref.id.isEmpty())
+        applied.written.append({ref, cashbox});
+    applied.notice = payments::cashboxCreatedNotice;
+    return applied;
 }
 
 } // namespace
@@ -39,31 +85,42 @@ QCoro::Task<> PaymentHandlers::addPayment()
     const json::Object inputs = co_await making;
     if (!page)
         co_return;
-    const std::optional<json::Value> result = co_await askToSave(page, DialogKind::PaymentEditor, inputs);
-    if (!result || !result->isObject())
-        co_return;
-    const std::optional<json::Object> next = payments::withPayment(base->snapshot(), result->toObject());
-    if (!next) {
-        page->showActionMessage(payments::outOfRangeNotice);
-        co_return;
-    }
-    // Sent under the version the dialog started from: a reload that brought someone else's
-    // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(*base, *next, payments::paymentSavedNotice);
+    // Every try of this dialog is the same payment: the first try's id (kept by editAndSave) and
+    // moment, so that a try that reached the server unheard is found again and not paid twice.
+    auto firstMoment = std::make_shared<std::optional<json::Value>>();
+    ChangeOf changeOf = [firstMoment](const json::Value &answer,
+                                      QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isObject())
+            return std::nullopt;
+        json::Object payment = answer.toObject();
+        if (!firstMoment->has_value())
+            *firstMoment = payment.get(u"occurredAt");
+        else
+            payment = payment.inserted(u"occurredAt", **firstMoment);
+        change::WorkspaceChange made;
+        made.apply = [payment](const Workspace &current) {
+            return paymentApplied(current, payment);
+        };
+        return made;
+    };
+    co_await editAndSave(page, DialogKind::PaymentEditor, inputs, std::move(changeOf));
 }
 
 QCoro::Task<> PaymentHandlers::addCashbox()
 {
     QPointer<OrdersPageState> page = m_page;
-    const std::optional<Workspace> base = editableWorkspace(page);
-    if (!base)
+    if (!editableWorkspace(page))
         co_return;
-
-    const std::optional<json::Value> result = co_await askToSave(page, DialogKind::Cashbox, json::Object());
-    if (!result || !result->isObject())
-        co_return;
-    const json::Object next = payments::withNewCashbox(base->snapshot(), result->toObject());
-    co_await page->saveSnapshot(*base, next, payments::cashboxCreatedNotice);
+    ChangeOf changeOf = [](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {
+        if (!answer.isObject())
+            return std::nullopt;
+        change::WorkspaceChange made;
+        made.apply = [cashbox = answer.toObject()](const Workspace &current) {
+            return cashboxApplied(current, cashbox);
+        };
+        return made;
+    };
+    co_await editAndSave(page, DialogKind::Cashbox, json::Object(), std::move(changeOf));
 }
 
 void PaymentHandlers::startAddPayment()

@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-// The handlers of the section "Кассы и платежи": creating a cashbox and recording a payment. They
-// reach the screen only through its public seam: the workspace, the saving flag, the dialog host,
-// saveSnapshot and showActionMessage.
+// The handlers of the section "Кассы и платежи": creating a cashbox and recording a payment. Each
+// describes its change as an operation the page applies to the workspace as it is when the save
+// goes out; the dialog stays open until it is saved, and shows why when it is not.
 class PaymentHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
@@ -18,8 +18,9 @@ public:
     using PageHandlers::PageHandlers;
 
     // "Новый платёж": asks for a payment into one of the named cashboxes and saves it with the
-    // cashbox balances and, for an income tied to an order, the order's paid amount. Without a
-    // cashbox to offer it says "Сначала создайте кассу" and opens nothing.
+    // cashbox balances and, for an income tied to an order, the order's paid amount, all moved on
+    // the workspace as it is then. Without a cashbox to offer it says "Сначала создайте кассу" and
+    // opens nothing.
     QCoro::Task<> addPayment();
     // "Добавить кассу": asks for a name and an opening balance and saves the cashbox first.
     QCoro::Task<> addCashbox();

@@ -32,6 +32,14 @@ std::optional<qint64> orderNumberOf(const json::Value &value)
     return qint64(number);
 }
 
+// Notes a changed record of the list under `key` that can be found again by its id.
+void noteWritten(QList<change::Written> *written, const QString &key, const json::Object &record)
+{
+    const json::Value &id = record.get(u"id");
+    if (written && id.isString())
+        written->append({change::RecordRef{key, id.toString()}, record});
+}
+
 // The paid total of the orders. Each paid amount fits 64 bits, their sum may not: it stops at the
 // largest figure instead of wrapping round to a negative one.
 qint64 receivedTotal(const Workspace &workspace)
@@ -115,8 +123,29 @@ json::Object withNewCashbox(const json::Object &snapshot, const json::Object &ca
     return snapshot.inserted(cashboxesKey, entries.prepended(cashbox));
 }
 
-std::optional<json::Object> withPayment(const json::Object &snapshot, const json::Object &payment)
+bool holdsPayment(const json::Object &snapshot, const json::Object &payment)
 {
+    const json::Value &id = payment.get(u"id");
+    if (!id.isString())
+        return false;
+    return change::findRecord(snapshot, change::RecordRef{paymentsKey, id.toString()}).isObject();
+}
+
+bool holdsCashboxOf(const json::Object &snapshot, const json::Object &payment)
+{
+    const json::Value &cashbox = payment.get(u"cashbox");
+    for (const json::Value &entry : OrdersPageState::snapshotList(snapshot, cashboxesKey)) {
+        if (entry.isObject() && entry.toObject().get(u"name").isString() &&
+            entry.toObject().get(u"name") == cashbox)
+            return true;
+    }
+    return false;
+}
+
+std::optional<json::Object> withPayment(const json::Object &snapshot, const json::Object &payment,
+                                        QList<change::Written> *written)
+{
+    QList<change::Written> changed;
     const json::Value &amountValue = payment.get(u"amountKopecks");
     if (!amountValue.isInt() || amountValue.toInt() < 0)
         return std::nullopt;
@@ -138,16 +167,23 @@ std::optional<json::Object> withPayment(const json::Object &snapshot, const json
         qint64 balance = 0;
         if (!old || (income ? qAddOverflow(*old, amount, &balance) : qSubOverflow(*old, amount, &balance)))
             return std::nullopt;
-        movedCashboxes.append(box.inserted(u"balanceKopecks", balance));
+        const json::Object moved = box.inserted(u"balanceKopecks", balance);
+        movedCashboxes.append(moved);
+        noteWritten(&changed, cashboxesKey, moved);
     }
 
     json::Object next = snapshot.inserted(
         paymentsKey, OrdersPageState::snapshotList(snapshot, paymentsKey).prepended(payment));
     next = next.inserted(cashboxesKey, movedCashboxes.build());
 
+    noteWritten(&changed, paymentsKey, payment);
+
     const json::Value *orderNumber = payment.find(u"orderNumber");
-    if (!income || !orderNumber)
+    if (!income || !orderNumber) {
+        if (written)
+            *written += changed;
         return next;
+    }
     const std::optional<qint64> number = orderNumberOf(*orderNumber);
     const json::Array orders = OrdersPageState::snapshotList(snapshot, ordersKey);
     json::ArrayBuilder paidOrders(orders.size());
@@ -161,9 +197,13 @@ std::optional<json::Object> withPayment(const json::Object &snapshot, const json
         qint64 paid = 0;
         if (!old || qAddOverflow(*old, amount, &paid))
             return std::nullopt;
-        paidOrders.append(
-            order.inserted(u"paidKopecks", paid).inserted(u"updatedAt", payment.get(u"occurredAt")));
+        const json::Object raised =
+            order.inserted(u"paidKopecks", paid).inserted(u"updatedAt", payment.get(u"occurredAt"));
+        paidOrders.append(raised);
+        noteWritten(&changed, ordersKey, raised);
     }
+    if (written)
+        *written += changed;
     return next.inserted(ordersKey, paidOrders.build());
 }
 

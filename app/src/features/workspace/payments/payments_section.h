@@ -8,6 +8,7 @@
 #include "domain/date_time.h"
 #include "domain/order.h"
 #include "features/workspace/section_overview.h"
+#include "features/workspace/workspace_change.h"
 #include "json.h"
 
 #include <QString>
@@ -59,12 +60,20 @@ json::Object cashboxRecord(const QString &name, qint64 balanceKopecks, Instant n
 // `snapshot` with `cashbox` in front of its cashboxes (the key goes last when it was absent).
 json::Object withNewCashbox(const json::Object &snapshot, const json::Object &cashbox);
 
+// Whether the payments of `snapshot` hold one with the "id" of `payment` already.
+bool holdsPayment(const json::Object &snapshot, const json::Object &payment);
+// Whether a cashbox of `snapshot` has the name `payment` names.
+bool holdsCashboxOf(const json::Object &snapshot, const json::Object &payment);
+
 // `snapshot` with `payment` recorded: first in "payments"; every cashbox named as its "cashbox"
 // gets "balanceKopecks" raised by an income and lowered by an expense (a missing balance counts
 // as 0); on an income with "orderNumber", every order of that number gets "paidKopecks" raised
 // and "updatedAt" set to the payment's "occurredAt". Changed records keep their keys in order;
 // everything else goes back as it was. Nothing when a balance or a paid amount would leave the
-// 64-bit range, or when the payment has no whole, non-negative "amountKopecks".
-std::optional<json::Object> withPayment(const json::Object &snapshot, const json::Object &payment);
+// 64-bit range, or when the payment has no whole, non-negative "amountKopecks". `written`, when
+// given, gets the records changed that carry a text "id": the payment, the cashboxes and the
+// orders.
+std::optional<json::Object> withPayment(const json::Object &snapshot, const json::Object &payment,
+                                        QList<change::Written> *written = nullptr);
 
 } // namespace payments

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Velmora
 
 // Asks for one name: its title, label and initial text come with the request. Enter or
-// "Сохранить" closes with the trimmed name when NameDialogState accepts it.
+// "Сохранить" answers with the trimmed name once NameDialogState accepts it.
 FormDialog {
     id: dialog
 
@@ -11,15 +11,7 @@ FormDialog {
     formWidth: 420
     confirmText: "Сохранить"
     confirmIcon: "save"
-
-    onConfirmed: {
-        nameField.errorText = nameState.check(nameField.text);
-        if (nameField.errorText !== "") {
-            nameField.input.forceActiveFocus(Qt.OtherFocusReason);
-            return;
-        }
-        dialog.finished(nameState.result(nameField.text));
-    }
+    form: nameState
 
     NameDialogState {
         id: nameState
@@ -27,12 +19,10 @@ FormDialog {
     }
 
     DialogField {
-        id: nameField
         objectName: "nameField"
+        form: nameState
+        key: "name"
         Layout.fillWidth: true
         label: nameState.label
     }
-
-    // Set once, when the dialog opens; typing owns the text from then on.
-    Component.onCompleted: nameField.text = nameState.initialText
 }

@@ -7,8 +7,9 @@ import Velmora
 
 // "Редактор таблицы": the title, a cell named in letters and a number with its value, the message
 // line and the filled cells of the first sheet. Every rule and text lives in
-// SpreadsheetEditorDialogState; this file lays it out. Enter in the value field applies the cell and
-// moves one row down, Enter in the cell field goes on to the value, Enter in the title saves.
+// SpreadsheetEditorDialogState, which also answers with the document; this file lays it out. Enter
+// in the value field applies the cell and moves one row down, Enter in the cell field goes on to
+// the value, Enter in the title saves.
 FormDialog {
     id: dialog
 
@@ -17,15 +18,10 @@ FormDialog {
     confirmText: "Сохранить таблицу"
     confirmIcon: "save"
     confirmOnEnter: false
+    form: editor
 
     // For tests and the screenshot scenes.
     readonly property alias editor: editor
-
-    onConfirmed: {
-        const document = editor.save();
-        if (document !== undefined)
-            dialog.finished(document);
-    }
 
     SpreadsheetEditorDialogState {
         id: editor
@@ -44,8 +40,9 @@ FormDialog {
             Layout.fillWidth: true
             Layout.topMargin: 4
             label: "Название *"
-            text: editor.title.text
-            onTextEdited: editor.title.text = text
+            text: editor.titleText
+            onTextChanged: if (text !== editor.titleText)
+                editor.setValue("title", text)
             onAccepted: dialog.confirmed()
         }
 
@@ -59,8 +56,9 @@ FormDialog {
                 Layout.preferredWidth: 120
                 label: "Ячейка *"
                 inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
-                text: editor.cell.text
-                onTextEdited: editor.cell.text = text
+                text: editor.cellText
+                onTextChanged: if (text !== editor.cellText)
+                    editor.setValue("cell", text)
                 onAccepted: valueField.forceActiveFocus(Qt.TabFocusReason)
             }
             CrmTextField {
@@ -68,8 +66,9 @@ FormDialog {
                 objectName: "valueField"
                 Layout.fillWidth: true
                 label: "Значение или формула"
-                text: editor.value.text
-                onTextEdited: editor.value.text = text
+                text: editor.valueText
+                onTextChanged: if (text !== editor.valueText)
+                    editor.setValue("value", text)
                 onAccepted: editor.applyCellAndMoveDown()
             }
             CrmIconButton {

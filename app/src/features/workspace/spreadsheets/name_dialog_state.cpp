@@ -1,30 +1,27 @@
 #include "name_dialog_state.h"
 
-#include "features/workspace/dialog_host.h"
-
 json::Object NameDialogState::makeInputs(const QString &title, const QString &label, const QString &text)
 {
     return json::Object{{u"title", title}, {u"label", label}, {u"text", text}};
 }
 
-void NameDialogState::setInputs(const QVariant &inputs)
-{
-    m_inputs = inputs;
-    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
-    m_title = object.get(u"title").toString();
-    m_label = object.get(u"label").toString();
-    m_initialText = object.get(u"text").toString();
-    emit inputsChanged();
-}
-
-QString NameDialogState::check(const QString &text)
+QString NameDialogState::nameError(const QString &text)
 {
     return text.trimmed().size() < 2 ? nameMessage : QString();
 }
 
-QVariant NameDialogState::result(const QString &text)
+void NameDialogState::readInputs(const json::Object &inputs)
 {
-    if (!check(text).isEmpty())
-        return {};
-    return DialogHost::wrap(json::Value(text.trimmed()));
+    m_title = inputs.get(u"title").toString();
+    m_label = inputs.get(u"label").toString();
+    defineField(nameKey, inputs.get(u"text").toString(),
+                [](const QVariant &value) { return nameError(value.toString()); });
+}
+
+std::optional<json::Value> NameDialogState::buildAnswer() const
+{
+    const QString name = text(nameKey).trimmed();
+    if (!nameError(name).isEmpty())
+        return std::nullopt;
+    return json::Value(name);
 }

@@ -1,47 +1,41 @@
 #pragma once
 
+#include "features/workspace/form_state.h"
 #include "json.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariant>
 
-// The working state of the dialog that asks for one name: its title, label and initial text from
-// the inputs, the rule of the name, and the trimmed name it closes with.
-class NameDialogState : public QObject {
+// The working state of the dialog that asks for one name: its title and label from the inputs,
+// the name field with its rule, and the trimmed name it answers with.
+class NameDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"title", "label", "text"}, wrapped; see makeInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
     Q_PROPERTY(QString label READ label NOTIFY inputsChanged)
-    Q_PROPERTY(QString initialText READ initialText NOTIFY inputsChanged)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
+    static inline const QString nameKey = QStringLiteral("name");
     static inline const QString nameMessage = QStringLiteral("Укажите название");
 
+    // {"title", "label", "text"}: the dialog's title, the field's label and its initial text.
     static json::Object makeInputs(const QString &title, const QString &label, const QString &text);
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
     QString title() const { return m_title; }
     QString label() const { return m_label; }
-    QString initialText() const { return m_initialText; }
 
     // "" when the trimmed text has at least 2 characters, else "Укажите название".
-    Q_INVOKABLE static QString check(const QString &text);
-    // The trimmed name as the dialog's result, wrapped; undefined when the check fails.
-    Q_INVOKABLE static QVariant result(const QString &text);
+    static QString nameError(const QString &text);
 
-signals:
-    void inputsChanged();
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The trimmed name, a JSON text.
+    std::optional<json::Value> buildAnswer() const override;
 
 private:
-    QVariant m_inputs;
     QString m_title;
     QString m_label;
-    QString m_initialText;
 };

@@ -1,7 +1,6 @@
 #include "spreadsheet_editor_dialog_state.h"
 
 #include "domain/date_time.h"
-#include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
 #include "spreadsheet_cells.h"
 #include "spreadsheets_section.h"
@@ -11,13 +10,21 @@ using namespace spreadsheets;
 namespace {
 
 const QString spreadsheetInputKey = QStringLiteral("spreadsheet");
+// The working cells, as a field: compared whole with the cells the editor opened with.
+const QString cellsKey = QStringLiteral("cells");
+
+QVariant cellsValue(const json::Object &cells)
+{
+    return QVariant::fromValue(json::Value(cells));
+}
 
 } // namespace
 
 SpreadsheetEditorDialogState::SpreadsheetEditorDialogState(QObject *parent)
-    : QObject(parent)
+    : FormState(parent)
 {
-    open({});
+    connect(this, &FormState::valuesReset, this, &SpreadsheetEditorDialogState::textsChanged);
+    connect(this, &FormState::valueReset, this, &SpreadsheetEditorDialogState::textsChanged);
 }
 
 json::Object SpreadsheetEditorDialogState::makeInputs(const json::Object &spreadsheet)
@@ -25,16 +32,9 @@ json::Object SpreadsheetEditorDialogState::makeInputs(const json::Object &spread
     return json::Object{{spreadsheetInputKey, spreadsheet}};
 }
 
-void SpreadsheetEditorDialogState::setInputs(const QVariant &inputs)
+void SpreadsheetEditorDialogState::readInputs(const json::Object &inputs)
 {
-    m_inputs = inputs;
-    const json::Object object = DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
-    open(object.get(spreadsheetInputKey).toObject());
-    emit inputsChanged();
-}
-
-void SpreadsheetEditorDialogState::open(const json::Object &spreadsheet)
-{
+    const json::Object spreadsheet = inputs.get(spreadsheetInputKey).toObject();
     m_usable = !editRefusal(spreadsheet).has_value();
     m_document = spreadsheet;
     m_sheets = m_usable ? spreadsheet.get(u"sheets").toArray() : json::Array();
@@ -44,18 +44,45 @@ void SpreadsheetEditorDialogState::open(const json::Object &spreadsheet)
                                                : defaultRowCount;
     m_columnCount = m_sheet.contains(u"columnCount") ? sheetDimension(m_sheet.get(u"columnCount")).value_or(0)
                                                      : defaultColumnCount;
-    m_title.setText(OrdersPageState::mapString(spreadsheet, u"title", QStringLiteral("Таблица")));
-    m_cell.setText(QStringLiteral("A1"));
-    m_value.setText(QString());
-    setMessage(QString());
+    defineField(titleKey, OrdersPageState::mapString(spreadsheet, u"title", QStringLiteral("Таблица")),
+                [](const QVariant &value) {
+                    return value.toString().trimmed().size() < 2 ? titleMessage : QString();
+                });
+    defineField(cellKey, QStringLiteral("A1"));
+    defineField(valueKey, QString());
+    defineField(cellsKey, cellsValue(m_cells));
     m_cellsModel.reset(m_cells);
+}
+
+QString SpreadsheetEditorDialogState::message() const
+{
+    const QString title = error(titleKey);
+    return title.isEmpty() ? error(cellKey) : title;
+}
+
+void SpreadsheetEditorDialogState::showMessage(const QString &key, const QString &message)
+{
+    for (const QString &other : {titleKey, cellKey}) {
+        if (other != key)
+            setError(other, QString());
+    }
+    if (!key.isEmpty())
+        setError(key, message);
+}
+
+void SpreadsheetEditorDialogState::showCell(const QString &coordinate, const QString &value)
+{
+    // Defined anew, so that what the editor put there is what the user starts from.
+    defineField(cellKey, coordinate);
+    defineField(valueKey, value);
+    resetValue(cellKey, coordinate);
+    resetValue(valueKey, value);
 }
 
 void SpreadsheetEditorDialogState::selectCell(const QString &key)
 {
-    m_cell.setText(cellCoordinate(key));
-    m_value.setText(cellText(m_cells.get(key)));
-    setMessage(QString());
+    showCell(cellCoordinate(key), spreadsheets::cellText(m_cells.get(key)));
+    showMessage(QString(), QString());
 }
 
 void SpreadsheetEditorDialogState::selectRow(int row)
@@ -66,22 +93,23 @@ void SpreadsheetEditorDialogState::selectRow(int row)
 
 bool SpreadsheetEditorDialogState::applyCell()
 {
-    const std::optional<CellPosition> position = parseCellCoordinate(m_cell.text());
+    const std::optional<CellPosition> position = parseCellCoordinate(text(cellKey));
     if (!m_usable || !position || position->row >= m_rowCount || position->column >= m_columnCount) {
-        setMessage(outOfBoundsMessage);
+        showMessage(cellKey, outOfBoundsMessage);
         return false;
     }
-    const QString key = cellKey(*position);
+    const QString key = spreadsheets::cellKey(*position);
     // Stored exactly as typed: spaces and formulas included.
-    const QString text = m_value.text();
-    if (text.isEmpty()) {
+    const QString typed = text(valueKey);
+    if (typed.isEmpty()) {
         m_cells = m_cells.removed(key);
         m_cellsModel.removeCell(key);
     } else {
-        m_cells = m_cells.inserted(key, text);
-        m_cellsModel.setCell(key, text);
+        m_cells = m_cells.inserted(key, typed);
+        m_cellsModel.setCell(key, typed);
     }
-    setMessage(QString());
+    resetValue(cellsKey, cellsValue(m_cells));
+    showMessage(QString(), QString());
     return true;
 }
 
@@ -89,37 +117,19 @@ bool SpreadsheetEditorDialogState::applyCellAndMoveDown()
 {
     if (!applyCell())
         return false;
-    const CellPosition position = *parseCellCoordinate(m_cell.text());
+    const CellPosition position = *parseCellCoordinate(text(cellKey));
     if (position.row + 1 < m_rowCount)
-        selectCell(cellKey({position.row + 1, position.column}));
+        selectCell(spreadsheets::cellKey({position.row + 1, position.column}));
     return true;
 }
 
-std::optional<json::Object> SpreadsheetEditorDialogState::saveDocument()
+std::optional<json::Value> SpreadsheetEditorDialogState::buildAnswer() const
 {
-    const QString title = m_title.text().trimmed();
-    if (title.size() < 2) {
-        setMessage(titleMessage);
-        return std::nullopt;
-    }
-    if (!m_usable)
+    const QString title = text(titleKey).trimmed();
+    if (!m_usable || title.size() < 2)
         return std::nullopt;
     const json::Array sheets = m_sheets.replaced(0, m_sheet.inserted(u"cells", m_cells));
-    return m_document.inserted(u"title", title)
-        .inserted(u"updatedAt", formatIsoTimestamp(currentInstant()))
-        .inserted(u"sheets", sheets);
-}
-
-QVariant SpreadsheetEditorDialogState::save()
-{
-    const std::optional<json::Object> document = saveDocument();
-    return document ? DialogHost::wrap(*document) : QVariant();
-}
-
-void SpreadsheetEditorDialogState::setMessage(const QString &message)
-{
-    if (m_message == message)
-        return;
-    m_message = message;
-    emit messageChanged();
+    return json::Value(m_document.inserted(u"title", title)
+                           .inserted(u"updatedAt", formatIsoTimestamp(currentInstant()))
+                           .inserted(u"sheets", sheets));
 }

@@ -1,53 +1,52 @@
 #pragma once
 
+#include "features/workspace/form_state.h"
 #include "filled_cells_model.h"
 #include "json.h"
-#include "ui/editable_text.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariant>
 
-#include <optional>
-
-// The working state of the spreadsheet editor: copies of the document, its sheet list, the first
-// sheet and its cells, changed by applying cells and handed back whole by save(). The stored
-// spreadsheet changes only when the handler's save succeeds.
-class SpreadsheetEditorDialogState : public QObject {
+// The working state of the spreadsheet editor: the title, cell and value fields, and copies of the
+// document, its sheet list, the first sheet and its cells, changed by applying cells. It answers
+// with the whole document. The working cells are a field of their own, so an applied cell counts
+// as a change like a typed title; choosing a cell does not, because the editor fills the cell and
+// value fields itself then. The stored spreadsheet changes only when the handler's save succeeds.
+class SpreadsheetEditorDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"spreadsheet": the entry}, wrapped; see makeInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
-    // The texts of the three fields, owned here so that a selected cell can fill them.
-    Q_PROPERTY(EditableText *title READ title CONSTANT)
-    Q_PROPERTY(EditableText *cell READ cell CONSTANT)
-    Q_PROPERTY(EditableText *value READ value CONSTANT)
-    // The message line; empty when there is none.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The texts of the three fields, for views that show them; the state sets them when a cell is
+    // chosen, the view hands every edit to setValue().
+    Q_PROPERTY(QString titleText READ titleText NOTIFY textsChanged)
+    Q_PROPERTY(QString cellText READ cellText NOTIFY textsChanged)
+    Q_PROPERTY(QString valueText READ valueText NOTIFY textsChanged)
+    // The message line: the title's after a refused save, or the cell's after a refused apply;
+    // empty when there is none.
+    Q_PROPERTY(QString message READ message NOTIFY errorsChanged)
     Q_PROPERTY(FilledCellsModel *cells READ cells CONSTANT)
     // What the list area shows while no cell is filled.
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
+    static inline const QString titleKey = QStringLiteral("title");
+    static inline const QString cellKey = QStringLiteral("cell");
+    static inline const QString valueKey = QStringLiteral("value");
     static inline const QString outOfBoundsMessage = QStringLiteral("Введите ячейку в пределах таблицы");
     static inline const QString titleMessage = QStringLiteral("Укажите название таблицы");
     static inline const QString noCellsText = QStringLiteral("Выберите ячейку, введите значение и нажмите ✓");
 
     explicit SpreadsheetEditorDialogState(QObject *parent = nullptr);
 
+    // {"spreadsheet": the entry}. One the editor cannot work on (see spreadsheets::editRefusal)
+    // leaves an editor that applies and answers nothing.
     static json::Object makeInputs(const json::Object &spreadsheet);
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
-    // Starts over on `spreadsheet`. One the editor cannot work on (see spreadsheets::editRefusal)
-    // leaves an editor that applies and saves nothing.
-    void open(const json::Object &spreadsheet);
-
-    EditableText *title() { return &m_title; }
-    EditableText *cell() { return &m_cell; }
-    EditableText *value() { return &m_value; }
-    QString message() const { return m_message; }
+    QString titleText() const { return text(titleKey); }
+    QString cellText() const { return text(cellKey); }
+    QString valueText() const { return text(valueKey); }
+    QString message() const;
     FilledCellsModel *cells() { return &m_cellsModel; }
     static QString emptyText() { return noCellsText; }
 
@@ -69,19 +68,22 @@ public:
     // down in the same column (while that row is still in the sheet), so a column fills by typing
     // values and Enter.
     Q_INVOKABLE bool applyCellAndMoveDown();
-    // The document to close with, wrapped; undefined (with the message shown) while the title is
-    // shorter than 2 characters.
-    Q_INVOKABLE QVariant save();
-    std::optional<json::Object> saveDocument();
 
 signals:
-    void inputsChanged();
-    void messageChanged();
+    void textsChanged();
+
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The document with the trimmed title, "updatedAt" now and the working cells in its first
+    // sheet; every other key of it and of its sheets as it came.
+    std::optional<json::Value> buildAnswer() const override;
 
 private:
-    void setMessage(const QString &message);
+    // The cell and value fields as the editor fills them: the user has not changed them yet.
+    void showCell(const QString &coordinate, const QString &value);
+    // One message at a time: the latest.
+    void showMessage(const QString &key, const QString &message);
 
-    QVariant m_inputs;
     bool m_usable = false;
     json::Object m_document;
     json::Array m_sheets;
@@ -89,9 +91,5 @@ private:
     json::Object m_cells;
     qint64 m_rowCount = 0;
     qint64 m_columnCount = 0;
-    EditableText m_title;
-    EditableText m_cell;
-    EditableText m_value;
-    QString m_message;
     FilledCellsModel m_cellsModel;
 };

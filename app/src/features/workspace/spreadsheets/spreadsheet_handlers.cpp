@@ -7,6 +7,7 @@
 #include "spreadsheet_editor_dialog_state.h"
 #include "spreadsheets_section.h"
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -18,6 +19,22 @@ json::Object nameDialogInputs()
                                        QStringLiteral("Новая таблица"));
 }
 
+// The new spreadsheet in front of the others; an earlier try of the same dialog whose save
+// arrived keeps its place and takes the name now given.
+change::Applied newSpreadsheetApplied(const Workspace &current, const json::Object &record,
+                                      const QString &name)
+{
+    const change::RecordRef ref{spreadsheets::spreadsheetsKey, record.get(u"id").toString()};
+    change::Applied applied;
+    if (change::findRecord(current.snapshot(), ref).isObject())
+        applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, record);
+    else
+        applied.snapshot = change::withRecordFirst(current.snapshot(), spreadsheets::spreadsheetsKey, record);
+    applied.notice = SpreadsheetHandlers::createdNotice(name);
+    applied.written.append({ref, record});
+    return applied;
+}
+
 } // namespace
 
 QString SpreadsheetHandlers::createdNotice(const QString &name)
@@ -25,24 +42,63 @@ QString SpreadsheetHandlers::createdNotice(const QString &name)
     return QStringLiteral("Таблица «") + name + QStringLiteral("» создана");
 }
 
+// Each answer of the name dialog as a new spreadsheet. Every try of the dialog shares one
+// creation moment, so a spreadsheet keeps its ids and times when its save is tried again.
+PageHandlers::ChangeOf SpreadsheetHandlers::newSpreadsheetChange()
+{
+    auto moment = std::make_shared<std::optional<Instant>>();
+    return [moment](const json::Value &answer, QString *refusal) -> std::optional<change::WorkspaceChange> {
+        const QString name = answer.toString().trimmed();
+        if (!answer.isString() || !NameDialogState::nameError(name).isEmpty()) {
+            *refusal = NameDialogState::nameMessage;
+            return std::nullopt;
+        }
+        if (!moment->has_value())
+            *moment = currentInstant();
+        change::WorkspaceChange made;
+        made.apply = [record = spreadsheets::newSpreadsheetRecord(name, **moment),
+                      name](const Workspace &current) {
+            return newSpreadsheetApplied(current, record, name);
+        };
+        return made;
+    };
+}
+
+// Each answer of the editor as the user's edit of `shown`, onto the spreadsheet as it is then.
+// `seen` is the spreadsheet the workspace held under that id when the editor opened: someone
+// else's change to it since is a conflict for the user.
+PageHandlers::ChangeOf SpreadsheetHandlers::editedSpreadsheetChange(const json::Object &shown,
+                                                                    const json::Value &seen)
+{
+    const change::RecordRef ref{spreadsheets::spreadsheetsKey, shown.get(u"id").toString()};
+    return
+        [shown, seen, ref](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {
+            if (!answer.isObject())
+                return std::nullopt;
+            change::WorkspaceChange made;
+            made.apply = [shown, ref, edited = answer.toObject()](const Workspace &current) {
+                const json::Value now = change::findRecord(current.snapshot(), ref);
+                if (!now.isObject())
+                    return change::Applied::refused(spreadsheets::conflictText(shown, now));
+                if (const std::optional<QString> refusal = spreadsheets::editRefusal(now))
+                    return change::Applied::refused(*refusal);
+                const json::Object record = spreadsheets::editedOnto(now.toObject(), shown, edited);
+                change::Applied applied;
+                applied.snapshot = spreadsheets::withEditedSpreadsheet(current.snapshot(), ref.id, record);
+                applied.notice = SpreadsheetHandlers::savedNotice;
+                return applied;
+            };
+            made.guard = change::Guard{ref, seen, spreadsheets::conflictText};
+            return made;
+        };
+}
+
 QCoro::Task<> SpreadsheetHandlers::addSpreadsheet()
 {
     QPointer<OrdersPageState> page = m_page;
-    const std::optional<Workspace> base = editableWorkspace(page);
-    if (!base)
+    if (!editableWorkspace(page))
         co_return;
-
-    const std::optional<json::Value> result = co_await askToSave(page, DialogKind::Name, nameDialogInputs());
-    if (!result || !result->isString())
-        co_return;
-    const QString name = result->toString().trimmed();
-    if (!NameDialogState::check(name).isEmpty())
-        co_return;
-    const json::Object record = spreadsheets::newSpreadsheetRecord(name, currentInstant());
-    const json::Object next = spreadsheets::withNewSpreadsheet(base->snapshot(), record);
-    // Sent under the version the dialog started from: a reload that brought someone else's
-    // change in the meantime makes the server refuse instead of erasing it.
-    co_await page->saveSnapshot(*base, next, createdNotice(name));
+    co_await editAndSave(page, DialogKind::Name, nameDialogInputs(), newSpreadsheetChange());
 }
 
 QCoro::Task<> SpreadsheetHandlers::editSpreadsheet(json::Value entry)
@@ -55,14 +111,11 @@ QCoro::Task<> SpreadsheetHandlers::editSpreadsheet(json::Value entry)
         page->showActionMessage(*refusal);
         co_return;
     }
-    const json::Value id = entry.toObject().get(u"id");
-
-    const std::optional<json::Value> result = co_await askToSave(
-        page, DialogKind::SpreadsheetEditor, SpreadsheetEditorDialogState::makeInputs(entry.toObject()));
-    if (!result || !result->isObject())
-        co_return;
-    const json::Object next = spreadsheets::withEditedSpreadsheet(base->snapshot(), id, result->toObject());
-    co_await page->saveSnapshot(*base, next, savedNotice);
+    const json::Object shown = entry.toObject();
+    const json::Value seen = change::findRecord(
+        base->snapshot(), change::RecordRef{spreadsheets::spreadsheetsKey, shown.get(u"id").toString()});
+    co_await editAndSave(page, DialogKind::SpreadsheetEditor, SpreadsheetEditorDialogState::makeInputs(shown),
+                         editedSpreadsheetChange(shown, seen));
 }
 
 void SpreadsheetHandlers::startAddSpreadsheet()

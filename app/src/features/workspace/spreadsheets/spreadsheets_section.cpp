@@ -2,6 +2,7 @@
 
 #include "domain/identifiers.h"
 #include "features/workspace/orders_page_state.h"
+#include "features/workspace/workspace_change.h"
 
 #include <cmath>
 #include <utility>
@@ -99,8 +100,8 @@ std::optional<QString> editRefusal(const json::Value &entry)
         return unknownFormat;
     const json::Object object = entry.toObject();
     // Saved by its "id": without one the result could not find its place, or would take others'.
-    const json::Value *id = object.find(u"id");
-    if (!id || id->isNull())
+    const json::Value &id = object.get(u"id");
+    if (!id.isString() || id.toStringView().isEmpty())
         return QStringLiteral("Таблицу нельзя открыть: у неё нет идентификатора");
     const json::Value &sheets = object.get(u"sheets");
     if (!sheets.isArray() || sheets.toArray().isEmpty())
@@ -118,12 +119,6 @@ std::optional<QString> editRefusal(const json::Value &entry)
     return std::nullopt;
 }
 
-json::Object withNewSpreadsheet(const json::Object &snapshot, const json::Object &record)
-{
-    const json::Array entries = OrdersPageState::snapshotList(snapshot, spreadsheetsKey);
-    return snapshot.inserted(spreadsheetsKey, entries.prepended(record));
-}
-
 json::Object withEditedSpreadsheet(const json::Object &snapshot, const json::Value &id,
                                    const json::Object &document)
 {
@@ -135,6 +130,35 @@ json::Object withEditedSpreadsheet(const json::Object &snapshot, const json::Val
         replaced.append(edited ? json::Value(document) : entry);
     }
     return snapshot.inserted(spreadsheetsKey, replaced.build());
+}
+
+json::Object editedOnto(const json::Object &now, const json::Object &shown, const json::Object &edited)
+{
+    const auto firstSheet = [](const json::Object &spreadsheet) {
+        const json::Array sheets = spreadsheet.get(u"sheets").toArray();
+        return sheets.isEmpty() ? json::Object() : sheets.at(0).toObject();
+    };
+    const json::Array sheets = now.get(u"sheets").toArray();
+    if (sheets.isEmpty())
+        return now;
+    const json::Object sheet = firstSheet(now);
+    const json::Object cells =
+        change::overlay(sheet.get(u"cells").toObject(), firstSheet(shown).get(u"cells").toObject(),
+                        firstSheet(edited).get(u"cells").toObject());
+    json::Object record = now.inserted(u"sheets", sheets.replaced(0, sheet.inserted(u"cells", cells)))
+                              .inserted(u"updatedAt", edited.get(u"updatedAt"));
+    const QString title = edited.get(u"title").toString();
+    if (title != OrdersPageState::mapString(shown, u"title", QStringLiteral("Таблица")))
+        record = record.inserted(u"title", title);
+    return record;
+}
+
+QString conflictText(const json::Value &seen, const json::Value &current)
+{
+    const QString name = QStringLiteral("Таблицу «") + spreadsheetRow(seen, {}).title + QStringLiteral("»");
+    if (!current.isObject())
+        return name + QStringLiteral(" удалил другой сотрудник; сохранить изменения нельзя.");
+    return name + QStringLiteral(" изменил другой сотрудник — проверьте её и сохраните ещё раз.");
 }
 
 } // namespace spreadsheets

@@ -37,17 +37,24 @@ SectionView spreadsheetsSection(const Workspace &workspace, std::function<void()
 json::Object newSpreadsheetRecord(const QString &title, Instant now);
 
 // Why the editor cannot open `entry`, as the notice says it; nothing when it can. The editor
-// needs an object with an "id", a non-empty "sheets" of objects, and in the first sheet
-// "rowCount" and "columnCount" that are whole numbers ≥ 1 when present.
+// needs an object with a non-empty text "id", a non-empty "sheets" of objects, and in the first
+// sheet "rowCount" and "columnCount" that are whole numbers ≥ 1 when present.
 std::optional<QString> editRefusal(const json::Value &entry);
-
-// `snapshot` with `record` in front of its spreadsheets (the key goes last when it was absent).
-json::Object withNewSpreadsheet(const json::Object &snapshot, const json::Object &record);
 
 // `snapshot` with every spreadsheet whose "id" equals `id` replaced by `document`; every other
 // entry stays as it was, in its place.
 json::Object withEditedSpreadsheet(const json::Object &snapshot, const json::Value &id,
                                    const json::Object &document);
+
+// What the editor changed, written onto the spreadsheet as it is now (`now`): the title when the
+// user changed it from what the editor showed, the new "updatedAt", and the first sheet's cells
+// the user set or removed since `shown` (the spreadsheet the editor opened on). Cells, keys and
+// sheets a colleague changed meanwhile stay as they are now. `now` must pass editRefusal.
+json::Object editedOnto(const json::Object &now, const json::Object &shown, const json::Object &edited);
+
+// The sentence the editor shows when someone else changed (or removed) the spreadsheet it opened
+// on since: «Таблицу «Смены» изменил другой сотрудник — проверьте её и сохраните ещё раз.»
+QString conflictText(const json::Value &seen, const json::Value &current);
 
 // A whole number ≥ 1 of a sheet's size: an integer, or a double with an integral value that
 // fits 64 bits. Nothing for anything else.

@@ -13,111 +13,84 @@ FormDialog {
     formWidth: 620
     confirmText: "Добавить на склад"
     confirmIcon: "addBox"
-
-    // For tests and the screenshot scenes.
-    readonly property alias itemState: itemState
-
-    onConfirmed: {
-        const item = itemState.item();
-        if (item !== undefined) {
-            dialog.finished(item);
-            return;
-        }
-        for (const field of [nameField, categoryField, quantityField, reorderPointField, costField, priceField]) {
-            if (field.errorText !== "") {
-                field.input.forceActiveFocus(Qt.OtherFocusReason);
-                break;
-            }
-        }
-    }
+    form: state
 
     StockItemDialogState {
-        id: itemState
+        id: state
+        inputs: dialog.inputs
     }
 
     DialogField {
-        id: nameField
         objectName: "nameField"
+        form: state
+        key: "name"
         Layout.fillWidth: true
         label: "Название *"
-        text: itemState.name
-        onTextChanged: itemState.name = text
-        errorText: itemState.nameError
     }
     DialogField {
-        id: categoryField
         objectName: "categoryField"
+        form: state
+        key: "category"
         Layout.fillWidth: true
         label: "Категория *"
-        text: itemState.category
-        onTextChanged: itemState.category = text
-        errorText: itemState.categoryError
     }
     ChoiceField {
         objectName: "typeField"
         Layout.fillWidth: true
         label: "Тип *"
-        model: itemState.typeLabels
-        currentIndex: itemState.typeIndex
-        onActivated: index => itemState.typeIndex = index
+        model: state.typeLabels
+        currentIndex: state.typeIndex
+        onActivated: index => state.chooseType(index)
     }
     DialogField {
         objectName: "skuField"
+        form: state
+        key: "sku"
         Layout.fillWidth: true
         label: "Артикул"
-        text: itemState.sku
-        onTextChanged: itemState.sku = text
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
         DialogField {
-            id: quantityField
             objectName: "quantityField"
+            form: state
+            key: "quantity"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             label: "Остаток *"
             keyboardType: "decimal"
-            text: itemState.quantity
-            onTextChanged: itemState.quantity = text
-            errorText: itemState.quantityError
         }
         DialogField {
-            id: reorderPointField
             objectName: "reorderPointField"
+            form: state
+            key: "reorderPoint"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             label: "Минимум *"
             keyboardType: "decimal"
-            text: itemState.reorderPoint
-            onTextChanged: itemState.reorderPoint = text
-            errorText: itemState.reorderPointError
         }
     }
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
         DialogField {
-            id: costField
             objectName: "costField"
+            form: state
+            key: "cost"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             label: "Себестоимость, ₽ *"
             keyboardType: "decimal"
-            text: itemState.cost
-            onTextChanged: itemState.cost = text
-            errorText: itemState.costError
         }
         DialogField {
-            id: priceField
             objectName: "priceField"
+            form: state
+            key: "price"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             label: "Цена, ₽ *"
             keyboardType: "decimal"
-            text: itemState.price
-            onTextChanged: itemState.price = text
-            errorText: itemState.priceError
         }
     }
 }

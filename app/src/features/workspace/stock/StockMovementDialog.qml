@@ -5,34 +5,18 @@ import Velmora
 
 // A stock movement of one catalog item: the kind, the amount, the new cost of a receipt and the
 // reason. Choosing a kind checks the whole form against it at once; "Сохранить движение" checks it
-// again and closes with the operation. Every rule lives in StockMovementDialogState.
+// again and answers with the operation. Every rule lives in StockMovementDialogState.
 FormDialog {
     id: dialog
 
-    title: movement.title
+    title: state.title
     formWidth: 520
     confirmText: "Сохранить движение"
     confirmIcon: "save"
-
-    // For tests and the screenshot scenes.
-    readonly property alias movement: movement
-
-    onConfirmed: {
-        const operation = movement.operation();
-        if (operation !== undefined) {
-            dialog.finished(operation);
-            return;
-        }
-        for (const field of [amountField, costField, reasonField]) {
-            if (field.visible && field.errorText !== "") {
-                field.input.forceActiveFocus(Qt.OtherFocusReason);
-                break;
-            }
-        }
-    }
+    form: state
 
     StockMovementDialogState {
-        id: movement
+        id: state
         inputs: dialog.inputs
     }
 
@@ -40,7 +24,7 @@ FormDialog {
         objectName: "balanceLine"
         Layout.fillWidth: true
         Layout.topMargin: -14
-        text: movement.balance
+        text: state.balance
         font.pixelSize: CrmTheme.textBodyLarge
         color: CrmContextColors.crmMuted
     }
@@ -48,40 +32,34 @@ FormDialog {
         objectName: "kindField"
         Layout.fillWidth: true
         label: "Операция *"
-        model: movement.kindLabels
-        currentIndex: movement.kindIndex
-        onActivated: index => movement.chooseKind(index)
+        model: state.kindLabels
+        currentIndex: state.kindIndex
+        onActivated: index => state.chooseKind(index)
     }
     DialogField {
-        id: amountField
         objectName: "amountField"
+        form: state
+        key: "amount"
         Layout.fillWidth: true
-        label: movement.amountLabel
+        label: state.amountLabel
         keyboardType: "decimal"
-        text: movement.amount
-        onTextChanged: movement.amount = text
-        errorText: movement.amountError
     }
     // Hidden for other kinds, not gone: its text comes back with "Приход".
     DialogField {
-        id: costField
         objectName: "costField"
+        form: state
+        key: "cost"
         Layout.fillWidth: true
-        visible: movement.costShown
+        visible: state.costShown
         label: "Новая себестоимость, ₽"
         keyboardType: "decimal"
-        text: movement.cost
-        onTextChanged: movement.cost = text
-        errorText: movement.costError
     }
     DialogField {
-        id: reasonField
         objectName: "reasonField"
+        form: state
+        key: "reason"
         Layout.fillWidth: true
         label: "Основание *"
         maxLines: 2
-        text: movement.reason
-        onTextChanged: movement.reason = text
-        errorText: movement.reasonError
     }
 }

@@ -9,9 +9,9 @@
 #include <QQmlEngine>
 #include <QString>
 
-// The handlers of the section "Склад": adding a catalog item and recording a stock movement. They
-// reach the screen only through its public seam: the workspace, the saving flag, the dialog host,
-// the user's name, saveSnapshot and showActionMessage.
+// The handlers of the section "Склад": adding a catalog item and recording a stock movement. Each
+// describes its change as an operation the page applies to the workspace as it is when the save
+// goes out; the dialog stays open until it is saved, and shows why when it is not.
 class StockHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
@@ -24,9 +24,12 @@ public:
 
     // Asks for a new item and saves it in front of the catalog.
     QCoro::Task<> addStockItem();
-    // Asks for a movement of `item`, applies it, and saves the changed item in its place with the
-    // movement in front of the journal. An item the movement cannot be made on, and a movement
-    // that would break the stock, are refused with a notice and save nothing.
+    // Asks for a movement of `item` and applies it to the item as it is when the save goes out,
+    // found by its id: the changed item in its place, the movement in front of the journal. A
+    // colleague's movement of the same item meanwhile is no conflict, the movement is checked
+    // again against the stock as it is then. An item the movement cannot be made on is refused
+    // with a notice before the dialog opens; a movement the stock no longer allows, and an item
+    // that is gone, are refused in the dialog.
     QCoro::Task<> changeStockItem(json::Value item);
 
     // From the views: "Добавить позицию".

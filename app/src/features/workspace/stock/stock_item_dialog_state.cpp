@@ -2,7 +2,6 @@
 
 #include "domain/identifiers.h"
 #include "features/workspace/dialog_field_rules.h"
-#include "features/workspace/dialog_host.h"
 #include "stock_fields.h"
 
 #include <array>
@@ -17,7 +16,31 @@ struct ItemType {
 constexpr std::array<ItemType, 3> itemTypes{
     {{u"part", u"Запчасть"}, {u"product", u"Товар"}, {u"consumable", u"Расходник"}}};
 
+QString countRule(const QVariant &value)
+{
+    return stock::integerFieldError(value.toString());
+}
+
+QString moneyRule(const QVariant &value)
+{
+    return moneyFieldError(value.toString());
+}
+
 } // namespace
+
+void StockItemDialogState::readInputs(const json::Object &)
+{
+    const QString zero = QStringLiteral("0");
+    defineField(nameKey, QString(), requiredTextRule(2));
+    defineField(categoryKey, QStringLiteral("Запчасти"), requiredTextRule(1));
+    defineField(typeKey, 0);
+    defineField(skuKey, QString());
+    defineField(quantityKey, zero, countRule);
+    defineField(reorderPointKey, zero, countRule);
+    defineField(costKey, zero, moneyRule);
+    defineField(priceKey, zero, moneyRule);
+    emit typeChanged();
+}
 
 QStringList StockItemDialogState::typeLabels()
 {
@@ -29,60 +52,44 @@ QStringList StockItemDialogState::typeLabels()
 
 void StockItemDialogState::chooseType(int index)
 {
-    if (index < 0 || index >= int(itemTypes.size()) || index == m_typeIndex)
+    if (index < 0 || index >= int(itemTypes.size()) || index == typeIndex())
         return;
-    m_typeIndex = index;
+    resetValue(typeKey, index);
     emit typeChanged();
 }
 
-void StockItemDialogState::setText(QString &field, const QString &text)
+std::optional<json::Object> StockItemDialogState::itemAt(Instant now) const
 {
-    if (field == text)
-        return;
-    field = text;
-    emit textsChanged();
-}
-
-bool StockItemDialogState::validate()
-{
-    m_nameError = dialogFieldError(m_name, 2, false);
-    m_categoryError = dialogFieldError(m_category, 1, false);
-    m_quantityError = stock::integerFieldError(m_quantity);
-    m_reorderPointError = stock::integerFieldError(m_reorderPoint);
-    m_costError = moneyFieldError(m_cost);
-    m_priceError = moneyFieldError(m_price);
-    emit errorsChanged();
-    for (const QString *error : {&m_nameError, &m_categoryError, &m_quantityError, &m_reorderPointError,
-                                 &m_costError, &m_priceError}) {
-        if (!error->isEmpty())
-            return false;
-    }
-    return true;
-}
-
-std::optional<json::Object> StockItemDialogState::buildItem(Instant now)
-{
-    if (!validate())
+    const QString name = text(nameKey);
+    const QString category = text(categoryKey);
+    const std::optional<qint64> quantity = stock::parseWholeNumber(text(quantityKey));
+    const std::optional<qint64> reorderPoint = stock::parseWholeNumber(text(reorderPointKey));
+    const std::optional<qint64> cost = moneyFieldKopecks(text(costKey));
+    const std::optional<qint64> price = moneyFieldKopecks(text(priceKey));
+    const int type = typeIndex();
+    if (!dialogFieldError(name, 2, false).isEmpty() || !dialogFieldError(category, 1, false).isEmpty() ||
+        !quantity || *quantity < 0 || !reorderPoint || *reorderPoint < 0 || !cost || !price || type < 0 ||
+        type >= int(itemTypes.size()))
         return std::nullopt;
     return json::Object{{u"id", makeId(IdPrefix::catalog, idStamp(now))},
-                        {u"sku", m_sku.trimmed()},
+                        {u"sku", text(skuKey).trimmed()},
                         {u"barcode", u""},
-                        {u"name", m_name.trimmed()},
-                        {u"kind", QStringView(itemTypes[std::size_t(m_typeIndex)].code)},
-                        {u"category", m_category.trimmed()},
+                        {u"name", name.trimmed()},
+                        {u"kind", QStringView(itemTypes[std::size_t(type)].code)},
+                        {u"category", category.trimmed()},
                         {u"unit", u"шт."},
                         {u"location", u"Основной склад"},
                         {u"supplier", u""},
-                        {u"quantity", *stock::parseWholeNumber(m_quantity)},
+                        {u"quantity", *quantity},
                         {u"reserved", 0},
-                        {u"reorderPoint", *stock::parseWholeNumber(m_reorderPoint)},
-                        {u"costKopecks", *moneyFieldKopecks(m_cost)},
-                        {u"priceKopecks", *moneyFieldKopecks(m_price)},
+                        {u"reorderPoint", *reorderPoint},
+                        {u"costKopecks", *cost},
+                        {u"priceKopecks", *price},
                         {u"active", true}};
 }
 
-QVariant StockItemDialogState::item()
+std::optional<json::Value> StockItemDialogState::buildAnswer() const
 {
-    const std::optional<json::Object> built = buildItem(currentInstant());
-    return built ? DialogHost::wrap(*built) : QVariant();
+    const std::optional<json::Object> item = itemAt(currentInstant());
+    return item ? std::optional<json::Value>(*item) : std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "stock_movement_dialog_state.h"
 
 #include "features/workspace/dialog_field_rules.h"
-#include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
 #include "stock_fields.h"
 #include "stock_operation.h"
@@ -11,19 +10,30 @@ json::Object StockMovementDialogState::makeInputs(const json::Object &item)
     return json::Object{{u"item", item}};
 }
 
-void StockMovementDialogState::setInputs(const QVariant &inputs)
+void StockMovementDialogState::readInputs(const json::Object &inputs)
 {
-    m_inputs = inputs;
-    open(DialogHost::unwrap(inputs).value_or(json::Value()).toObject().get(u"item").toObject());
-    emit inputsChanged();
-}
-
-void StockMovementDialogState::open(const json::Object &item)
-{
+    const json::Object item = inputs.get(u"item").toObject();
     m_title = OrdersPageState::mapString(item, u"name", QStringLiteral("Складское движение"));
     // The handler refuses items whose counts cannot be read; missing ones are 0.
     m_quantity = stock::stockCount(item.get(u"quantity")).value_or(0);
     m_reserved = stock::stockCount(item.get(u"reserved")).value_or(0);
+    defineField(kindKey, 0);
+    defineField(amountKey, QStringLiteral("1"),
+                [this](const QVariant &value) { return amountError(value.toString()); });
+    defineField(costKey, QString(), [this](const QVariant &value) { return costError(value.toString()); });
+    defineField(reasonKey, QString(), requiredTextRule(2));
+    emit kindChanged();
+}
+
+QString StockMovementDialogState::amountError(const QString &text) const
+{
+    return stock::validateAmount(kind(), m_quantity, m_reserved, text);
+}
+
+QString StockMovementDialogState::costError(const QString &text) const
+{
+    // Only a shown cost counts; an empty one keeps the item's cost.
+    return costShown() && !text.trimmed().isEmpty() ? moneyFieldError(text) : QString();
 }
 
 QString StockMovementDialogState::balance() const
@@ -42,7 +52,8 @@ QStringList StockMovementDialogState::kindLabels()
 
 QString StockMovementDialogState::kind() const
 {
-    return stock::stockKinds()[m_kindIndex].code;
+    const int index = kindIndex();
+    return index >= 0 && index < stock::stockKinds().size() ? stock::stockKinds()[index].code : QString();
 }
 
 QString StockMovementDialogState::amountLabel() const
@@ -56,48 +67,34 @@ bool StockMovementDialogState::costShown() const
     return kind() == stock::receiptKind;
 }
 
-void StockMovementDialogState::setText(QString &field, const QString &text)
-{
-    if (field == text)
-        return;
-    field = text;
-    emit textsChanged();
-}
-
 void StockMovementDialogState::chooseKind(int index)
 {
     if (index < 0 || index >= stock::stockKinds().size())
         return;
-    if (index != m_kindIndex) {
-        m_kindIndex = index;
+    if (index != kindIndex()) {
+        resetValue(kindKey, index);
         emit kindChanged();
     }
     validate();
 }
 
-bool StockMovementDialogState::validate()
+std::optional<json::Object> StockMovementDialogState::operation() const
 {
-    m_amountError = stock::validateAmount(kind(), m_quantity, m_reserved, m_amount);
-    // Only a shown cost counts; an empty one keeps the item's cost.
-    m_costError = costShown() && !m_cost.trimmed().isEmpty() ? moneyFieldError(m_cost) : QString();
-    m_reasonError = dialogFieldError(m_reason, 2, false);
-    emit errorsChanged();
-    return m_amountError.isEmpty() && m_costError.isEmpty() && m_reasonError.isEmpty();
-}
-
-std::optional<json::Object> StockMovementDialogState::buildOperation()
-{
-    if (!validate())
+    const QString amountText = text(amountKey);
+    const QString costText = text(costKey);
+    const QString reason = text(reasonKey);
+    if (!amountError(amountText).isEmpty() || !costError(costText).isEmpty() ||
+        !dialogFieldError(reason, 2, false).isEmpty())
         return std::nullopt;
     json::Object operation{
-        {u"kind", kind()}, {u"amount", *stock::parseWholeNumber(m_amount)}, {u"reason", m_reason.trimmed()}};
-    if (costShown() && !m_cost.trimmed().isEmpty())
-        operation = operation.inserted(u"unitCostKopecks", *moneyFieldKopecks(m_cost));
+        {u"kind", kind()}, {u"amount", *stock::parseWholeNumber(amountText)}, {u"reason", reason.trimmed()}};
+    if (costShown() && !costText.trimmed().isEmpty())
+        operation = operation.inserted(u"unitCostKopecks", *moneyFieldKopecks(costText));
     return operation;
 }
 
-QVariant StockMovementDialogState::operation()
+std::optional<json::Value> StockMovementDialogState::buildAnswer() const
 {
-    const std::optional<json::Object> built = buildOperation();
-    return built ? DialogHost::wrap(*built) : QVariant();
+    const std::optional<json::Object> built = operation();
+    return built ? std::optional<json::Value>(*built) : std::nullopt;
 }

@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Velmora
 
 // "Новый филиал" or "Филиал": the branch's four texts, of which only the name is checked, and when
-// editing the switch "Филиал активен". Initial values and the record come from
-// LocationDialogState.
+// editing the switch "Филиал активен". The values, the name's rule and the record are
+// LocationDialogState's.
 FormDialog {
     id: dialog
 
@@ -12,15 +12,7 @@ FormDialog {
     formWidth: 540
     confirmText: locationState.confirmText
     confirmIcon: locationState.editing ? "save" : "addBusiness"
-
-    onConfirmed: {
-        if (!validateFields())
-            return;
-        const record = locationState.result(nameField.text, addressField.text, phoneField.text,
-                                            workHoursField.text, activeField.checked);
-        if (record !== undefined)
-            dialog.finished(record);
-    }
+    form: locationState
 
     LocationDialogState {
         id: locationState
@@ -28,44 +20,40 @@ FormDialog {
     }
 
     DialogField {
-        id: nameField
         objectName: "nameField"
+        form: locationState
+        key: "name"
         Layout.fillWidth: true
         label: "Название *"
-        minimumLength: locationState.nameMinimumLength
     }
     DialogField {
-        id: addressField
         objectName: "addressField"
+        form: locationState
+        key: "address"
         Layout.fillWidth: true
         label: "Адрес"
     }
     DialogField {
-        id: phoneField
         objectName: "phoneField"
+        form: locationState
+        key: "phone"
         Layout.fillWidth: true
         label: "Телефон"
         keyboardType: "phone"
     }
     DialogField {
-        id: workHoursField
         objectName: "workHoursField"
+        form: locationState
+        key: "workHours"
         Layout.fillWidth: true
         label: "Режим работы"
     }
     TeamSwitchField {
-        id: activeField
         objectName: "activeField"
         Layout.fillWidth: true
         visible: locationState.editing
         title: "Филиал активен"
-    }
-
-    Component.onCompleted: {
-        nameField.text = locationState.name;
-        addressField.text = locationState.address;
-        phoneField.text = locationState.phone;
-        workHoursField.text = locationState.workHours;
-        activeField.checked = locationState.active;
+        checked: locationState.active
+        onToggled: locationState.setActive(checked)
     }
 }

@@ -1,14 +1,9 @@
 import QtQuick
 import Velmora
 
-// "Email *" of the team's dialogs: a dialog field whose rule is the e-mail's, checked like the
-// others only when the dialog's confirm button asks.
+// "Email *" of the team's dialogs, with the e-mail keyboard. Its rule is the dialog state's, like
+// every other field's.
 DialogField {
     label: "Email *"
     keyboardType: "email"
-
-    function validate() {
-        errorText = TeamFieldRules.emailError(text);
-        return errorText === "";
-    }
 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Velmora
 
 // "Пригласить сотрудника": the e-mail, focused on open, and the role, "Менеджер" at first. The
-// choice of roles and the record come from TeamInviteDialogState.
+// values, the e-mail's rule and the record are TeamInviteDialogState's.
 FormDialog {
     id: dialog
 
@@ -11,30 +11,26 @@ FormDialog {
     formWidth: 480
     confirmText: "Пригласить"
     confirmIcon: "addPerson"
-
-    onConfirmed: {
-        if (!validateFields())
-            return;
-        const record = inviteState.result(emailField.text, roleField.currentIndex);
-        if (record !== undefined)
-            dialog.finished(record);
-    }
+    form: inviteState
 
     TeamInviteDialogState {
         id: inviteState
+        inputs: dialog.inputs
     }
 
     TeamEmailField {
-        id: emailField
         objectName: "emailField"
+        form: inviteState
+        key: "email"
         Layout.fillWidth: true
     }
     ChoiceField {
-        id: roleField
         objectName: "roleField"
         Layout.fillWidth: true
         label: "Роль *"
         model: inviteState.roleLabels
-        currentIndex: inviteState.initialRoleIndex
+        currentIndex: inviteState.roleIndex
+        fallbackText: inviteState.roleText
+        onActivated: index => inviteState.chooseRole(index)
     }
 }

@@ -3,23 +3,15 @@ import QtQuick.Layouts
 import Velmora
 
 // "Сотрудник": the name, e-mail and phone; the role and "Доступ сотрудника" only when the
-// member's access may be changed; "Текущий пароль *" while users change their own sign-in e-mail. Initial values, rules and the changes object come from
-// TeamMemberDialogState.
+// member's access may be changed; "Текущий пароль *" while users change their own sign-in e-mail.
+// The values, rules and the changes object are TeamMemberDialogState's.
 FormDialog {
     id: dialog
 
     title: "Сотрудник"
     formWidth: 540
     confirmText: "Сохранить сотрудника"
-
-    onConfirmed: {
-        if (!validateFields())
-            return;
-        const changes = memberState.result(nameField.text, emailField.text, phoneField.text,
-                                           roleField.currentIndex, accessField.checked, passwordField.text);
-        if (changes !== undefined)
-            dialog.finished(changes);
-    }
+    form: memberState
 
     TeamMemberDialogState {
         id: memberState
@@ -27,64 +19,56 @@ FormDialog {
     }
 
     DialogField {
-        id: nameField
         objectName: "nameField"
+        form: memberState
+        key: "name"
         Layout.fillWidth: true
         label: "Имя *"
-        minimumLength: memberState.nameMinimumLength
     }
     TeamEmailField {
         id: emailField
         objectName: "emailField"
+        form: memberState
+        key: "email"
         Layout.fillWidth: true
     }
     // Asked for only while users change their own sign-in e-mail: the server wants proof that the
     // account's owner, not just someone at an unlocked computer, moves it.
     DialogField {
-        id: passwordField
         objectName: "currentPasswordField"
+        form: memberState
+        key: "currentPassword"
         Layout.fillWidth: true
         visible: memberState.needsCurrentPassword(emailField.text)
         label: "Текущий пароль *"
         hint: "Нужен, чтобы сменить email для входа"
         concealed: true
-
-        function validate() {
-            errorText = memberState.currentPasswordError(emailField.text, text);
-            return errorText === "";
-        }
     }
     DialogField {
-        id: phoneField
         objectName: "phoneField"
+        form: memberState
+        key: "phone"
         Layout.fillWidth: true
         label: "Телефон"
         keyboardType: "phone"
     }
     ChoiceField {
-        id: roleField
         objectName: "roleField"
         Layout.fillWidth: true
         label: "Роль *"
         visible: memberState.canChangeAccess
         model: memberState.roleLabels
+        currentIndex: memberState.roleIndex
         fallbackText: memberState.roleText
+        onActivated: index => memberState.chooseRole(index)
     }
     TeamSwitchField {
-        id: accessField
         objectName: "accessField"
         Layout.fillWidth: true
         visible: memberState.canChangeAccess
         title: "Доступ сотрудника"
-        subtitle: memberState.accessText(checked)
-    }
-
-    // Set once, when the dialog opens; the user owns them from then on.
-    Component.onCompleted: {
-        nameField.text = memberState.name;
-        emailField.text = memberState.email;
-        phoneField.text = memberState.phone;
-        roleField.currentIndex = memberState.roleIndex;
-        accessField.checked = memberState.active;
+        subtitle: memberState.accessText
+        checked: memberState.active
+        onToggled: memberState.setActive(checked)
     }
 }

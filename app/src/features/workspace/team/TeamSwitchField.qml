@@ -3,14 +3,17 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora
 
-// A switch with its title and, when given, a second line under it, the whole line clickable; Space toggles it
-// from the keyboard.
+// A switch with its title and, when given, a second line under it, the whole line clickable; Space
+// toggles it from the keyboard. `toggled` tells every change the user makes, so the dialog's state
+// can take it.
 Control {
     id: control
 
     property alias checked: toggle.checked
     property string title
     property string subtitle
+
+    signal toggled
 
     implicitWidth: 320
     implicitHeight: Math.max(48, texts.implicitHeight + 8)
@@ -24,6 +27,7 @@ Control {
         anchors.fill: parent
         onClicked: {
             toggle.toggle();
+            control.toggled();
             toggle.forceActiveFocus(Qt.MouseFocusReason);
         }
     }
@@ -64,5 +68,6 @@ Control {
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.StrongFocus
         Accessible.name: control.title
+        onToggled: control.toggled()
     }
 }

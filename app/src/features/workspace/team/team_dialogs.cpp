@@ -1,7 +1,5 @@
 #include "team_dialogs.h"
 
-#include "features/workspace/dialog_field_rules.h"
-#include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
 #include "team_roles.h"
 
@@ -14,10 +12,13 @@ const QString canChangeAccessKey = QStringLiteral("canChangeAccess");
 const QString selfKey = QStringLiteral("self");
 const QString branchKey = QStringLiteral("branch");
 
-json::Object inputsObject(const QVariant &inputs)
+// The rule of the e-mail fields.
+QString emailRule(const QVariant &value)
 {
-    return DialogHost::unwrap(inputs).value_or(json::Value()).toObject();
+    return emailError(value.toString());
 }
+
+constexpr int nameMinimumLength = 2;
 
 } // namespace
 
@@ -86,54 +87,80 @@ json::Object locationDialogInputs(const std::optional<json::Object> &branch)
 
 } // namespace team
 
-QStringList TeamInviteDialogState::roleLabels()
+QStringList TeamRoleFormState::roleLabels()
 {
     return team::offeredRoleLabels();
 }
 
-int TeamInviteDialogState::initialRoleIndex()
+int TeamRoleFormState::roleIndex() const
 {
-    return team::offeredRoleIndex(team::defaultRole);
+    return team::offeredRoleIndex(role());
 }
 
-QVariant TeamInviteDialogState::result(const QString &email, int roleIndex)
+QString TeamRoleFormState::roleText() const
 {
-    const QString role = team::offeredRoleKey(roleIndex);
-    if (!team::emailError(email).isEmpty() || role.isEmpty())
-        return {};
-    return DialogHost::wrap(json::Value(team::invitationRecord(email, role)));
+    return team::roleLabel(role());
 }
 
-void TeamMemberDialogState::setInputs(const QVariant &inputs)
+void TeamRoleFormState::chooseRole(int index)
 {
-    m_inputs = inputs;
-    const json::Object object = team::inputsObject(inputs);
-    const json::Object member = object.get(team::memberKey).toObject();
-    m_name = team::textForm(member.get(u"name"));
+    const QString key = team::offeredRoleKey(index);
+    if (key.isEmpty() || key == role())
+        return;
+    resetValue(roleKey, key);
+    emit roleChanged();
+}
+
+void TeamRoleFormState::defineRole(const QString &initial)
+{
+    defineField(roleKey, initial);
+    emit roleChanged();
+}
+
+void TeamInviteDialogState::readInputs(const json::Object &)
+{
+    defineField(QStringLiteral("email"), QString(), team::emailRule);
+    defineRole(team::defaultRole);
+}
+
+std::optional<json::Value> TeamInviteDialogState::buildAnswer() const
+{
+    const QString email = text(QStringLiteral("email"));
+    if (!team::emailError(email).isEmpty() || team::offeredRoleIndex(role()) < 0)
+        return std::nullopt;
+    return json::Value(team::invitationRecord(email, role()));
+}
+
+void TeamMemberDialogState::readInputs(const json::Object &inputs)
+{
+    const json::Object member = inputs.get(team::memberKey).toObject();
+    m_canChangeAccess = inputs.get(team::canChangeAccessKey).toBool(false);
+    m_self = inputs.get(team::selfKey).toBool(false);
     m_email = team::textForm(member.get(u"email"));
-    m_phone = team::textForm(member.get(u"phone"));
-    // As the member's row reads it, so the dialog starts with the role the list shows.
-    m_role = OrdersPageState::mapString(member, u"role", team::defaultRole);
     const json::Value &active = member.get(u"active");
-    m_active = active.isBool() && active.toBool();
-    m_canChangeAccess = object.get(team::canChangeAccessKey).toBool(false);
-    m_self = object.get(team::selfKey).toBool(false);
-    emit inputsChanged();
+    defineField(nameKey, team::textForm(member.get(u"name")), requiredTextRule(team::nameMinimumLength));
+    defineField(emailKey, m_email, team::emailRule);
+    defineField(currentPasswordKey, QString(),
+                [this](const QVariant &password) { return currentPasswordError(password.toString()); });
+    defineField(phoneKey, team::textForm(member.get(u"phone")));
+    // As the member's row reads it, so the dialog starts with the role the list shows.
+    defineRole(OrdersPageState::mapString(member, u"role", team::defaultRole));
+    // On only for an exact true.
+    defineField(activeKey, active.isBool() && active.toBool());
+    emit activeChanged();
 }
 
-QStringList TeamMemberDialogState::roleLabels()
+QString TeamMemberDialogState::accessLabel(bool active)
 {
-    return team::offeredRoleLabels();
+    return active ? QStringLiteral("Активен") : QStringLiteral("Отключён");
 }
 
-int TeamMemberDialogState::roleIndex() const
+void TeamMemberDialogState::setActive(bool active)
 {
-    return team::offeredRoleIndex(m_role);
-}
-
-QString TeamMemberDialogState::roleText() const
-{
-    return team::roleLabel(m_role);
+    if (value(activeKey).toBool() == active)
+        return;
+    setValue(activeKey, active);
+    emit activeChanged();
 }
 
 bool TeamMemberDialogState::needsCurrentPassword(const QString &email) const
@@ -141,47 +168,40 @@ bool TeamMemberDialogState::needsCurrentPassword(const QString &email) const
     return m_self && team::changesSignInEmail(m_email, email);
 }
 
-QString TeamMemberDialogState::currentPasswordError(const QString &email, const QString &password) const
+QString TeamMemberDialogState::currentPasswordError(const QString &password) const
 {
-    return needsCurrentPassword(email) && password.isEmpty() ? team::currentPasswordMissing : QString();
+    return needsCurrentPassword() && password.isEmpty() ? team::currentPasswordMissing : QString();
 }
 
-QVariant TeamMemberDialogState::result(const QString &name, const QString &email, const QString &phone,
-                                       int roleIndex, bool active, const QString &currentPassword) const
+std::optional<json::Value> TeamMemberDialogState::buildAnswer() const
 {
-    if (!dialogFieldError(name, nameMinimumLength(), false).isEmpty() || !team::emailError(email).isEmpty() ||
-        !currentPasswordError(email, currentPassword).isEmpty())
-        return {};
+    const QString name = text(nameKey);
+    const QString email = text(emailKey);
+    const QString password = text(currentPasswordKey);
+    if (!requiredTextRule(team::nameMinimumLength)(name).isEmpty() || !team::emailError(email).isEmpty() ||
+        !currentPasswordError(password).isEmpty())
+        return std::nullopt;
     std::optional<team::MemberAccess> access;
-    if (m_canChangeAccess) {
-        const QString chosen = team::offeredRoleKey(roleIndex);
-        access = team::MemberAccess{chosen.isEmpty() ? m_role : chosen, active};
-    }
+    if (m_canChangeAccess)
+        access = team::MemberAccess{role(), active()};
     // Only while it is asked for: a password typed before the e-mail was set back is not sent.
-    const QString password = needsCurrentPassword(email) ? currentPassword : QString();
-    return DialogHost::wrap(json::Value(team::memberChanges(name, email, phone, access, password)));
+    return json::Value(team::memberChanges(name, email, text(phoneKey), access,
+                                           needsCurrentPassword() ? password : QString()));
 }
 
-QString TeamMemberDialogState::accessText(bool active)
+void LocationDialogState::readInputs(const json::Object &inputs)
 {
-    return active ? QStringLiteral("Активен") : QStringLiteral("Отключён");
-}
-
-void LocationDialogState::setInputs(const QVariant &inputs)
-{
-    m_inputs = inputs;
-    const json::Object object = team::inputsObject(inputs);
-    const json::Value &branchValue = object.get(team::branchKey);
+    const json::Value &branchValue = inputs.get(team::branchKey);
     m_editing = branchValue.isObject();
     const json::Object branch = branchValue.toObject();
-    m_name = team::textForm(branch.get(u"name"));
-    m_address = team::textForm(branch.get(u"address"));
-    m_phone = team::textForm(branch.get(u"phone"));
-    m_workHours = team::textForm(branch.get(u"workHours"));
+    defineField(nameKey, team::textForm(branch.get(u"name")), requiredTextRule(team::nameMinimumLength));
+    defineField(addressKey, team::textForm(branch.get(u"address")));
+    defineField(phoneKey, team::textForm(branch.get(u"phone")));
+    defineField(workHoursKey, team::textForm(branch.get(u"workHours")));
     // On unless the branch says exactly false.
     const json::Value &active = branch.get(u"active");
-    m_active = !(active.isBool() && !active.toBool());
-    emit inputsChanged();
+    defineField(activeKey, !(active.isBool() && !active.toBool()));
+    emit activeChanged();
 }
 
 QString LocationDialogState::title() const
@@ -194,11 +214,19 @@ QString LocationDialogState::confirmText() const
     return m_editing ? QStringLiteral("Сохранить филиал") : QStringLiteral("Создать филиал");
 }
 
-QVariant LocationDialogState::result(const QString &name, const QString &address, const QString &phone,
-                                     const QString &workHours, bool active) const
+void LocationDialogState::setActive(bool active)
 {
-    if (!dialogFieldError(name, nameMinimumLength(), false).isEmpty())
-        return {};
-    return DialogHost::wrap(json::Value(team::locationRecord(
-        name, address, phone, workHours, m_editing ? std::optional<bool>(active) : std::nullopt)));
+    if (value(activeKey).toBool() == active)
+        return;
+    setValue(activeKey, active);
+    emit activeChanged();
+}
+
+std::optional<json::Value> LocationDialogState::buildAnswer() const
+{
+    const QString name = text(nameKey);
+    if (!requiredTextRule(team::nameMinimumLength)(name).isEmpty())
+        return std::nullopt;
+    return json::Value(team::locationRecord(name, text(addressKey), text(phoneKey), text(workHoursKey),
+                                            m_editing ? std::optional<bool>(active()) : std::nullopt));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The working state of the team's three dialogs: the invitation, the member editor and the branch
-// dialog. Each reads its inputs, holds the rules of its fields, and builds the record the dialog
-// closes with, so the views only lay out and bind.
+// dialog. Each holds the value, rule and message of every field, the role and switch choices
+// included, and builds the record the dialog answers with, so the views only lay out and bind.
 
+#include "features/workspace/form_state.h"
 #include "json.h"
 
 #include <QObject>
@@ -56,147 +57,142 @@ json::Object locationDialogInputs(const std::optional<json::Object> &branch);
 
 } // namespace team
 
-// The rules of the team's fields that DialogField does not know, for the views.
-class TeamFieldRules : public QObject {
+// What the invitation and the member editor share: a role chosen among the offered ones, held in
+// the state under "role" by its key, so that a member whose role is not offered keeps it until
+// another is chosen.
+class TeamRoleFormState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The base of the team dialogs that choose a role")
+    Q_PROPERTY(QStringList roleLabels READ roleLabels CONSTANT)
+    // The entry of the chosen role in the choice; -1 for a role it does not offer.
+    Q_PROPERTY(int roleIndex READ roleIndex NOTIFY roleChanged)
+    // The label of the chosen role, shown while no offered role is chosen.
+    Q_PROPERTY(QString roleText READ roleText NOTIFY roleChanged)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
-    Q_INVOKABLE static QString emailError(const QString &text) { return team::emailError(text); }
+    static inline const QString roleKey = QStringLiteral("role");
+
+    static QStringList roleLabels();
+    QString role() const { return text(roleKey); }
+    int roleIndex() const;
+    QString roleText() const;
+
+    // An entry of the choice; any other index keeps the role as it is.
+    Q_INVOKABLE void chooseRole(int index);
+
+signals:
+    void roleChanged();
+
+protected:
+    // Defines the role's field, after the texts before it in the view.
+    void defineRole(const QString &initial);
 };
 
 // "Пригласить сотрудника": an e-mail and one of the offered roles, "Менеджер" at first.
-class TeamInviteDialogState : public QObject {
+class TeamInviteDialogState : public TeamRoleFormState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList roleLabels READ roleLabels CONSTANT)
-    Q_PROPERTY(int initialRoleIndex READ initialRoleIndex CONSTANT)
 
 public:
-    using QObject::QObject;
+    using TeamRoleFormState::TeamRoleFormState;
 
-    static QStringList roleLabels();
-    static int initialRoleIndex();
-
-    // {"email", "role"}, wrapped; undefined when the e-mail has no "@" or no role is chosen.
-    Q_INVOKABLE static QVariant result(const QString &email, int roleIndex);
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // {"email", "role"}; nothing when the e-mail has no "@" or no offered role is chosen.
+    std::optional<json::Value> buildAnswer() const override;
 };
 
 // "Сотрудник": the member's name, e-mail and phone; the role and the access switch only when the
 // member's access may be changed; the current password when users change their own sign-in e-mail.
-class TeamMemberDialogState : public QObject {
+class TeamMemberDialogState : public TeamRoleFormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"member", "canChangeAccess"}, wrapped; see team::memberDialogInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
-    Q_PROPERTY(QString name READ name NOTIFY inputsChanged)
-    Q_PROPERTY(QString email READ email NOTIFY inputsChanged)
-    Q_PROPERTY(QString phone READ phone NOTIFY inputsChanged)
     Q_PROPERTY(bool canChangeAccess READ canChangeAccess NOTIFY inputsChanged)
     // The member is the signed-in user.
     Q_PROPERTY(bool self READ self NOTIFY inputsChanged)
-    Q_PROPERTY(QStringList roleLabels READ roleLabels CONSTANT)
-    // The entry of the member's role in the choice; -1 for a role it does not offer.
-    Q_PROPERTY(int roleIndex READ roleIndex NOTIFY inputsChanged)
-    // The label of the member's role, shown while no offered role is chosen.
-    Q_PROPERTY(QString roleText READ roleText NOTIFY inputsChanged)
-    Q_PROPERTY(bool active READ active NOTIFY inputsChanged)
-    Q_PROPERTY(int nameMinimumLength READ nameMinimumLength CONSTANT)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    // "Активен" or "Отключён", the second line of the access switch.
+    Q_PROPERTY(QString accessText READ accessText NOTIFY activeChanged)
 
 public:
-    using QObject::QObject;
+    using TeamRoleFormState::TeamRoleFormState;
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
-    QString name() const { return m_name; }
-    QString email() const { return m_email; }
-    QString phone() const { return m_phone; }
+    static inline const QString nameKey = QStringLiteral("name");
+    static inline const QString emailKey = QStringLiteral("email");
+    static inline const QString currentPasswordKey = QStringLiteral("currentPassword");
+    static inline const QString phoneKey = QStringLiteral("phone");
+    static inline const QString activeKey = QStringLiteral("active");
+
     bool canChangeAccess() const { return m_canChangeAccess; }
     bool self() const { return m_self; }
-    static QStringList roleLabels();
-    int roleIndex() const;
-    QString roleText() const;
-    bool active() const { return m_active; }
-    static int nameMinimumLength() { return 2; }
+    bool active() const { return value(activeKey).toBool(); }
+    QString accessText() const { return accessLabel(active()); }
+    static QString accessLabel(bool active);
 
-    // The current password is asked for while the typed e-mail changes the user's own sign-in
-    // address.
+    // The access switch, from the view.
+    Q_INVOKABLE void setActive(bool active);
+
+    // The current password is asked for while `email`, the text of the e-mail field, changes the
+    // user's own sign-in address. The view asks with the text it shows, so the question follows
+    // every key typed.
     Q_INVOKABLE bool needsCurrentPassword(const QString &email) const;
-    // "Введите текущий пароль" when it is asked for and empty, else "".
-    Q_INVOKABLE QString currentPasswordError(const QString &email, const QString &password) const;
-
-    // The changes object, wrapped; "currentPassword" only while it is asked for. A role index
-    // outside the choice keeps the member's role as it was. Undefined when the name, the e-mail or
-    // the current password fails its rule.
-    Q_INVOKABLE QVariant result(const QString &name, const QString &email, const QString &phone,
-                                int roleIndex, bool active, const QString &currentPassword = {}) const;
-
-    // "Активен" or "Отключён", the second line of the access switch.
-    Q_INVOKABLE static QString accessText(bool active);
+    bool needsCurrentPassword() const { return needsCurrentPassword(text(emailKey)); }
 
 signals:
-    void inputsChanged();
+    void activeChanged();
+
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The changes object; "role" and "active" only when access may be changed, "currentPassword"
+    // only while it is asked for. Nothing when the name, the e-mail or the password fails.
+    std::optional<json::Value> buildAnswer() const override;
 
 private:
-    QVariant m_inputs;
-    QString m_name;
+    QString currentPasswordError(const QString &password) const;
+
     QString m_email;
-    QString m_phone;
-    QString m_role;
     bool m_canChangeAccess = false;
     bool m_self = false;
-    bool m_active = false;
 };
 
 // "Новый филиал" or "Филиал": the four texts of a branch, and when editing the switch "Филиал
 // активен".
-class LocationDialogState : public QObject {
+class LocationDialogState : public FormState {
     Q_OBJECT
     QML_ELEMENT
-    // {"branch"} when editing, {} for a new branch, wrapped; see team::locationDialogInputs.
-    Q_PROPERTY(QVariant inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title NOTIFY inputsChanged)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY inputsChanged)
-    Q_PROPERTY(QString name READ name NOTIFY inputsChanged)
-    Q_PROPERTY(QString address READ address NOTIFY inputsChanged)
-    Q_PROPERTY(QString phone READ phone NOTIFY inputsChanged)
-    Q_PROPERTY(QString workHours READ workHours NOTIFY inputsChanged)
-    Q_PROPERTY(bool active READ active NOTIFY inputsChanged)
-    Q_PROPERTY(int nameMinimumLength READ nameMinimumLength CONSTANT)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 
 public:
-    using QObject::QObject;
+    using FormState::FormState;
 
-    QVariant inputs() const { return m_inputs; }
-    void setInputs(const QVariant &inputs);
+    static inline const QString nameKey = QStringLiteral("name");
+    static inline const QString addressKey = QStringLiteral("address");
+    static inline const QString phoneKey = QStringLiteral("phone");
+    static inline const QString workHoursKey = QStringLiteral("workHours");
+    static inline const QString activeKey = QStringLiteral("active");
+
     bool editing() const { return m_editing; }
     QString title() const;
     QString confirmText() const;
-    QString name() const { return m_name; }
-    QString address() const { return m_address; }
-    QString phone() const { return m_phone; }
-    QString workHours() const { return m_workHours; }
-    bool active() const { return m_active; }
-    static int nameMinimumLength() { return 2; }
+    bool active() const { return value(activeKey).toBool(); }
 
-    // The branch record, wrapped; "active" only when editing. Undefined when the name fails its
-    // rule.
-    Q_INVOKABLE QVariant result(const QString &name, const QString &address, const QString &phone,
-                                const QString &workHours, bool active) const;
+    // The switch "Филиал активен", from the view.
+    Q_INVOKABLE void setActive(bool active);
 
 signals:
-    void inputsChanged();
+    void activeChanged();
+
+protected:
+    void readInputs(const json::Object &inputs) override;
+    // The branch record; "active" only when editing. Nothing when the name fails its rule.
+    std::optional<json::Value> buildAnswer() const override;
 
 private:
-    QVariant m_inputs;
     bool m_editing = false;
-    QString m_name;
-    QString m_address;
-    QString m_phone;
-    QString m_workHours;
-    bool m_active = true;
 };

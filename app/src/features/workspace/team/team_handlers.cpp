@@ -1,6 +1,5 @@
 #include "team_handlers.h"
 
-#include "core/api/api_exception.h"
 #include "core/api/crm_api.h"
 #include "core/api/user_message.h"
 #include "core/tasks/detached.h"
@@ -36,30 +35,108 @@ json::Object editedLocationInputs(const json::Object &branch)
     return team::locationDialogInputs(branch);
 }
 
+std::optional<TeamHandlers::Change> invitation(const json::Value &answer)
+{
+    if (!answer.isObject())
+        return std::nullopt;
+    const QString email = answer.toObject().get(u"email").toString();
+    const QString role = answer.toObject().get(u"role").toString();
+    return TeamHandlers::Change(
+        [email, role](CrmApi &client) { return client.inviteTeamMember(email, role); });
+}
+
+std::optional<TeamHandlers::Change> newLocation(const json::Value &answer)
+{
+    if (!answer.isObject())
+        return std::nullopt;
+    const json::Object record = answer.toObject();
+    const QString name = record.get(u"name").toString();
+    const QString address = record.get(u"address").toString();
+    const QString phone = record.get(u"phone").toString();
+    const QString workHours = record.get(u"workHours").toString();
+    return TeamHandlers::Change([name, address, phone, workHours](CrmApi &client) {
+        return client.createLocation(name, address, phone, workHours);
+    });
+}
+
+TeamHandlers::ChangeOf locationUpdate(const QString &id)
+{
+    return [id](const json::Value &answer) -> std::optional<TeamHandlers::Change> {
+        if (!answer.isObject())
+            return std::nullopt;
+        const json::Object record = answer.toObject();
+        return TeamHandlers::Change(
+            [record, id](CrmApi &client) { return client.updateLocation(record, id); });
+    };
+}
+
+TeamHandlers::ChangeOf memberUpdate(const QString &id, bool canChangeAccess)
+{
+    return [id, canChangeAccess](const json::Value &answer) -> std::optional<TeamHandlers::Change> {
+        if (!answer.isObject())
+            return std::nullopt;
+        json::Object changes = answer.toObject();
+        // Whatever the view answered, the owner's and the user's own role and access are not sent.
+        if (!canChangeAccess)
+            changes = changes.removed(u"role").removed(u"active");
+        return TeamHandlers::Change(
+            [changes, id](CrmApi &client) { return client.updateTeamMember(changes, id); });
+    };
+}
+
 } // namespace
 
-QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, QPointer<CrmApi> api,
-                                            Change change, QString notice)
+QCoro::Task<PageHandlers::Outcome> TeamHandlers::sendChange(QPointer<OrdersPageState> page,
+                                                            std::optional<Change> change)
 {
+    // The page's API as it is now: the one the next load will use too.
+    QPointer<CrmApi> api = page ? page->api() : nullptr;
+    if (!api || !change)
+        co_return Outcome{};
     QString failure;
     try {
-        co_await change(*api);
-        if (!page || !api)
-            co_return;
+        co_await (*change)(*api);
+        co_return Outcome{true, QString()};
+    } catch (const std::exception &error) {
+        // A network failure too: the dialog says the call did not get through, for another try.
+        failure = userMessage(error);
+    }
+    co_return Outcome{false, failure};
+}
+
+QCoro::Task<> TeamHandlers::reloadTeam(QPointer<OrdersPageState> page, QString notice)
+{
+    QPointer<CrmApi> api = page ? page->api() : nullptr;
+    if (!api)
+        co_return;
+    QString failure;
+    try {
         json::Object team = co_await api->loadTeam();
         if (!page)
             co_return;
         page->setTeam(std::move(team));
         page->showActionMessage(notice);
         co_return;
-    } catch (const ApiException &error) {
-        failure = error.message();
     } catch (const std::exception &error) {
-        // A network failure too: the user should learn that nothing was changed.
         failure = userMessage(error);
     }
+    // The change is made; only the list is behind, so this is a notice, not the dialog's concern.
     if (page)
         page->showActionMessage(failure);
+}
+
+QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+                                            json::Object inputs, ChangeOf changeOf, QString notice)
+{
+    // Each confirmation sends its call once; the dialog stays busy until it is answered, so no
+    // second confirmation can overlap it.
+    const AnswerHandler handle = [page, changeOf](json::Value answer) {
+        return sendChange(page, changeOf(answer));
+    };
+    const bool done = co_await runDialog(page, kind, std::move(inputs), handle);
+    if (!done || !page)
+        co_return;
+    co_await reloadTeam(page, notice);
 }
 
 QCoro::Task<> TeamHandlers::inviteMember()
@@ -68,20 +145,9 @@ QCoro::Task<> TeamHandlers::inviteMember()
     QPointer<OrdersPageState> page = m_page;
     if (!mayChange(page))
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    QPointer<CrmApi> api = page->api();
-
-    const std::optional<json::Value> result = co_await dialogs->askOnce(DialogKind::TeamInvite, noInputs());
-    if (!page || !api || !result || !result->isObject())
-        co_return;
-    const json::Object invitation = result->toObject();
-    const QString email = invitation.get(u"email").toString();
-    const QString role = invitation.get(u"role").toString();
-    // Named, not a temporary of the awaited call: GCC 12 mishandles such temporaries.
-    const Change change = [email, role](CrmApi &client) {
-        return client.inviteTeamMember(email, role);
-    };
-    co_await changeAndReload(page, api, change, invitedNotice);
+    // Named, not temporaries of the awaited call: GCC 12 mishandles such temporaries.
+    const ChangeOf changeOf = invitation;
+    co_await changeAndReload(page, DialogKind::TeamInvite, noInputs(), changeOf, invitedNotice);
 }
 
 QCoro::Task<> TeamHandlers::addLocation()
@@ -89,22 +155,9 @@ QCoro::Task<> TeamHandlers::addLocation()
     QPointer<OrdersPageState> page = m_page;
     if (!mayChange(page))
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    QPointer<CrmApi> api = page->api();
-
-    const std::optional<json::Value> result =
-        co_await dialogs->askOnce(DialogKind::Location, newLocationInputs());
-    if (!page || !api || !result || !result->isObject())
-        co_return;
-    const json::Object record = result->toObject();
-    const QString name = record.get(u"name").toString();
-    const QString address = record.get(u"address").toString();
-    const QString phone = record.get(u"phone").toString();
-    const QString workHours = record.get(u"workHours").toString();
-    const Change change = [name, address, phone, workHours](CrmApi &client) {
-        return client.createLocation(name, address, phone, workHours);
-    };
-    co_await changeAndReload(page, api, change, locationCreatedNotice);
+    const ChangeOf changeOf = newLocation;
+    co_await changeAndReload(page, DialogKind::Location, newLocationInputs(), changeOf,
+                             locationCreatedNotice);
 }
 
 QCoro::Task<> TeamHandlers::editLocation(json::Value branch)
@@ -113,19 +166,9 @@ QCoro::Task<> TeamHandlers::editLocation(json::Value branch)
     const std::optional<QString> id = team::editableId(branch);
     if (!id || !mayChange(page))
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    QPointer<CrmApi> api = page->api();
-
-    const std::optional<json::Value> result =
-        co_await dialogs->askOnce(DialogKind::Location, editedLocationInputs(branch.toObject()));
-    if (!page || !api || !result || !result->isObject())
-        co_return;
-    const json::Object record = result->toObject();
-    const QString branchId = *id;
-    const Change change = [record, branchId](CrmApi &client) {
-        return client.updateLocation(record, branchId);
-    };
-    co_await changeAndReload(page, api, change, locationUpdatedNotice);
+    const ChangeOf changeOf = locationUpdate(*id);
+    co_await changeAndReload(page, DialogKind::Location, editedLocationInputs(branch.toObject()), changeOf,
+                             locationUpdatedNotice);
 }
 
 QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
@@ -134,25 +177,12 @@ QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
     const std::optional<QString> id = team::editableId(member);
     if (!id || !mayChange(page))
         co_return;
-    QPointer<DialogHost> dialogs = page->dialogs();
-    QPointer<CrmApi> api = page->api();
     const json::Object entry = member.toObject();
     const bool canChangeAccess = team::canChangeAccess(page->team(), entry);
     const bool self = team::isActor(page->team(), entry);
-
-    const std::optional<json::Value> result = co_await dialogs->askOnce(
-        DialogKind::TeamMember, team::memberDialogInputs(entry, canChangeAccess, self));
-    if (!page || !api || !result || !result->isObject())
-        co_return;
-    json::Object changes = result->toObject();
-    // Whatever the view returned, the owner's and the user's own role and access are not sent.
-    if (!canChangeAccess)
-        changes = changes.removed(u"role").removed(u"active");
-    const QString memberId = *id;
-    const Change change = [changes, memberId](CrmApi &client) {
-        return client.updateTeamMember(changes, memberId);
-    };
-    co_await changeAndReload(page, api, change, memberUpdatedNotice);
+    const json::Object inputs = team::memberDialogInputs(entry, canChangeAccess, self);
+    const ChangeOf changeOf = memberUpdate(*id, canChangeAccess);
+    co_await changeAndReload(page, DialogKind::TeamMember, inputs, changeOf, memberUpdatedNotice);
 }
 
 void TeamHandlers::startInviteMember()

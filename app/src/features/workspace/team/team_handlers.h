@@ -10,14 +10,16 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class CrmApi;
 
 // The handlers of the section "Команда и филиалы": inviting a member, adding and editing a branch,
 // editing a member. Unlike the snapshot's sections, each change is one server call followed by a
 // fresh load of the team, which replaces the page's team; nothing here saves the snapshot, so the
-// saving flag does not hold them back. They reach the screen only through its public seam: the
-// workspace, the team, the dialog host, the API and showActionMessage.
+// saving flag does not hold them back. A call that fails keeps its dialog open with the reason and
+// everything typed, for another try or for closing. They reach the screen only through its public
+// seam: the workspace, the team, the dialog host, the API and showActionMessage.
 class TeamHandlers : public PageHandlers {
     Q_OBJECT
     QML_ELEMENT
@@ -31,7 +33,9 @@ public:
     static inline const QString memberUpdatedNotice = QStringLiteral("Сотрудник обновлён");
 
     // Each completes when its dialog is closed and, if confirmed, its server calls have finished.
-    // A refusal of the change or of the reload shows its message and leaves the team as it was.
+    // A refused or failed change shows its message in the dialog, which stays open; once a change
+    // went through, the dialog closes and the team is loaded again: the notice of the change, or
+    // the reload's message when that fails, with the team left as it was.
     QCoro::Task<> inviteMember();
     QCoro::Task<> addLocation();
     // Nothing for a branch or member without a non-empty text "id".
@@ -47,9 +51,17 @@ public:
     Q_INVOKABLE void startEditTeamMemberAt(int index);
     Q_INVOKABLE void startEditLocationAt(int index);
 
-private:
+    // One server call an answer asks for.
     using Change = std::function<QCoro::Task<>(CrmApi &)>;
-    // The common tail: the change, a fresh team, then the notice; or the failure's message.
-    static QCoro::Task<> changeAndReload(QPointer<OrdersPageState> page, QPointer<CrmApi> api, Change change,
-                                         QString notice);
+    // The call an answer of the dialog asks for; nothing for an answer that is not one.
+    using ChangeOf = std::function<std::optional<Change>(const json::Value &answer)>;
+
+private:
+    // Opens the dialog and sends each confirmed answer as the call `changeOf` makes of it, exactly
+    // once, until one goes through; then a fresh team and the notice.
+    static QCoro::Task<> changeAndReload(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+                                         json::Object inputs, ChangeOf changeOf, QString notice);
+    // What became of one answer: done when the server took the call, else its message.
+    static QCoro::Task<Outcome> sendChange(QPointer<OrdersPageState> page, std::optional<Change> change);
+    static QCoro::Task<> reloadTeam(QPointer<OrdersPageState> page, QString notice);
 };
