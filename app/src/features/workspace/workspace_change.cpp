@@ -1,5 +1,7 @@
 #include "workspace_change.h"
 
+#include <QStringList>
+
 namespace change {
 
 namespace {
@@ -54,6 +56,38 @@ json::Object withRecordReplaced(const json::Object &snapshot, const RecordRef &r
         replaced.append(match ? record : entry);
     }
     return found ? snapshot.inserted(ref.key, replaced.build()) : snapshot;
+}
+
+Applied newRecordApplied(const json::Object &snapshot, QStringView key, const json::Object &record,
+                         QString notice)
+{
+    const RecordRef ref{key.toString(), record.get(u"id").toString()};
+    Applied applied;
+    if (!ref.id.isEmpty() && findRecord(snapshot, ref).isObject())
+        applied.snapshot = withRecordReplaced(snapshot, ref, record);
+    else
+        applied.snapshot = withRecordFirst(snapshot, key, record);
+    if (!ref.id.isEmpty())
+        applied.written.append({ref, record});
+    applied.notice = std::move(notice);
+    return applied;
+}
+
+QString conflictSentence(const QString &subject, const json::Value &seen, const json::Value &current,
+                         std::initializer_list<KeyName> named)
+{
+    if (!current.isObject())
+        return subject + QStringLiteral(" удалил другой сотрудник; сохранить изменения нельзя.");
+    QStringList changed;
+    const json::Object before = seen.toObject();
+    const json::Object now = current.toObject();
+    for (const KeyName &each : named) {
+        if (!(before.get(each.key) == now.get(each.key)))
+            changed.append(QString::fromUtf8(each.name));
+    }
+    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
+    return subject + QStringLiteral(" изменил другой сотрудник") + what +
+           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
 }
 
 json::Object overlay(const json::Object &current, const json::Object &shown, const json::Object &edited)

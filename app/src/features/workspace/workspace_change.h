@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace change {
@@ -100,6 +101,24 @@ json::Object withRecordFirst(const json::Object &snapshot, QStringView key, cons
 // is no such record.
 json::Object withRecordReplaced(const json::Object &snapshot, const RecordRef &ref,
                                 const json::Value &record);
+// A new record first in the list under `key`, with the notice it saves with. An earlier try of
+// the same dialog whose save reached the server although its answer was lost holds the same id:
+// that record is replaced in its place instead of being added twice.
+Applied newRecordApplied(const json::Object &snapshot, QStringView key, const json::Object &record,
+                         QString notice);
+
+// A key of a record and the name the user knows it by, for the conflict sentence.
+struct KeyName {
+    const char16_t *key;
+    const char *name;
+};
+// The sentence a conflict on an edited record shows: "`subject` изменил другой сотрудник (статус,
+// сумма) — проверьте поля и сохраните ещё раз.", naming the listed keys that differ between the
+// record as the dialog showed it and as it is now; "`subject` удалил другой сотрудник; сохранить
+// изменения нельзя." when it is gone.
+QString conflictSentence(const QString &subject, const json::Value &seen, const json::Value &current,
+                         std::initializer_list<KeyName> named);
+
 // `current` with the keys the user changed from `shown` to `edited`: their values, in their places;
 // keys the user removed are removed. Everything else stays as it is in `current`, so a colleague's
 // change to another key of the same record is kept.

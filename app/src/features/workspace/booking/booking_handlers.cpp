@@ -31,29 +31,16 @@ json::Object statusInputs(const QString &status)
 // What a colleague changed in the settings, by the names the dialog shows them under.
 QString settingsConflictText(const json::Value &seen, const json::Value &current)
 {
-    if (!current.isObject())
-        return QStringLiteral("Настройки онлайн-записи удалил другой сотрудник; сохранить изменения нельзя.");
-    static const std::pair<const char16_t *, const char *> named[] = {
-        {u"enabled", "публичная запись"},
-        {u"title", "заголовок"},
-        {u"description", "описание"},
-        {u"address", "адрес"},
-        {u"phone", "телефон"},
-        {u"slotIntervalMinutes", "интервал"},
-        {u"horizonDays", "дней вперёд"},
-        {u"services", "услуги"},
-        {u"schedule", "рабочее время"},
-    };
-    QStringList changed;
-    const json::Object before = seen.toObject();
-    const json::Object now = current.toObject();
-    for (const auto &[key, label] : named) {
-        if (!(before.get(key) == now.get(key)))
-            changed.append(QString::fromUtf8(label));
-    }
-    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
-    return QStringLiteral("Настройки онлайн-записи изменил другой сотрудник") + what +
-           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
+    return change::conflictSentence(QStringLiteral("Настройки онлайн-записи"), seen, current,
+                                    {{u"enabled", "публичная запись"},
+                                     {u"title", "заголовок"},
+                                     {u"description", "описание"},
+                                     {u"address", "адрес"},
+                                     {u"phone", "телефон"},
+                                     {u"slotIntervalMinutes", "интервал"},
+                                     {u"horizonDays", "дней вперёд"},
+                                     {u"services", "услуги"},
+                                     {u"schedule", "рабочее время"}});
 }
 
 } // namespace

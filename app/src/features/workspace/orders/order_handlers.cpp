@@ -77,29 +77,15 @@ change::Applied newOrderApplied(const Workspace &current, const json::Object &an
 // What a colleague changed in an order, by the names the editor shows them under.
 QString orderConflictText(qint64 number, const json::Value &seen, const json::Value &current)
 {
-    const QString order = QStringLiteral("Заказ №") + QString::number(number);
-    if (!current.isObject())
-        return order + QStringLiteral(" удалил другой сотрудник; сохранить изменения нельзя.");
-    static const std::pair<const char16_t *, const char *> named[] = {
-        {u"status", "статус"},
-        {u"client", "клиент"},
-        {u"device", "устройство"},
-        {u"malfunction", "неисправность"},
-        {u"serialNumber", "серийный номер"},
-        {u"agreedAmountKopecks", "сумма"},
-        {u"paidAmountKopecks", "оплата"},
-        {u"deadlineAt", "срок"},
-    };
-    QStringList changed;
-    const json::Object before = seen.toObject();
-    const json::Object now = current.toObject();
-    for (const auto &[key, label] : named) {
-        if (!(before.get(key) == now.get(key)))
-            changed.append(QString::fromUtf8(label));
-    }
-    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
-    return order + QStringLiteral(" изменил другой сотрудник") + what +
-           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
+    return change::conflictSentence(QStringLiteral("Заказ №") + QString::number(number), seen, current,
+                                    {{u"status", "статус"},
+                                     {u"client", "клиент"},
+                                     {u"device", "устройство"},
+                                     {u"malfunction", "неисправность"},
+                                     {u"serialNumber", "серийный номер"},
+                                     {u"agreedAmountKopecks", "сумма"},
+                                     {u"paidAmountKopecks", "оплата"},
+                                     {u"deadlineAt", "срок"}});
 }
 
 // The orders a CSV text adds to the workspace as it is when the save goes out. `moment` is the

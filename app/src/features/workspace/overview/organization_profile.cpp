@@ -1,6 +1,7 @@
 #include "organization_profile.h"
 
 #include "features/workspace/orders_page_state.h"
+#include "features/workspace/workspace_change.h"
 
 #include <QStringList>
 
@@ -12,12 +13,6 @@ namespace {
 
 const QString fallbackNameKey = QStringLiteral("fallbackName");
 const QString profileKey = QStringLiteral("profile");
-
-// The five texts in the order they are written, with the names a conflict gives them.
-const std::pair<const char16_t *, const char *> profileKeys[] = {
-    {u"name", "название"}, {u"tagline", "описание"},       {u"address", "адрес"},
-    {u"phone", "телефон"}, {u"workHours", "режим работы"},
-};
 
 } // namespace
 
@@ -72,16 +67,12 @@ json::Object profileAfterEdit(const OrganizationProfileTexts &shown, const Organ
 
 QString profileConflictText(const json::Value &seen, const json::Value &current)
 {
-    const json::Object before = seen.toObject();
-    const json::Object now = current.toObject();
-    QStringList changed;
-    for (const auto &[key, label] : profileKeys) {
-        if (!(before.get(key) == now.get(key)))
-            changed.append(QString::fromUtf8(label));
-    }
-    const QString what = changed.isEmpty() ? QString() : QStringLiteral(" (") + changed.join(u", ") + u')';
-    return QStringLiteral("Реквизиты организации изменил другой сотрудник") + what +
-           QStringLiteral(" — проверьте поля и сохраните ещё раз.");
+    return change::conflictSentence(QStringLiteral("Реквизиты организации"), seen, current,
+                                    {{u"name", "название"},
+                                     {u"tagline", "описание"},
+                                     {u"address", "адрес"},
+                                     {u"phone", "телефон"},
+                                     {u"workHours", "режим работы"}});
 }
 
 } // namespace overview

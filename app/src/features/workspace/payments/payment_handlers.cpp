@@ -55,16 +55,8 @@ change::Applied paymentApplied(const Workspace &current, const json::Object &pay
 // The new cashbox first; an earlier try that reached the server keeps its place.
 change::Applied cashboxApplied(const Workspace &current, const json::Object &cashbox)
 {
-    change::Applied applied;
-    const change::RecordRef ref{payments::cashboxesKey, cashbox.get(u"id").toString()};
-    if (!ref.id.isEmpty() && change::findRecord(current.snapshot(), ref).isObject())
-        applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, cashbox);
-    else
-        applied.snapshot = payments::withNewCashbox(current.snapshot(), cashbox);
-    if (!ref.id.isEmpty())
-        applied.written.append({ref, cashbox});
-    applied.notice = payments::cashboxCreatedNotice;
-    return applied;
+    return change::newRecordApplied(current.snapshot(), payments::cashboxesKey, cashbox,
+                                    payments::cashboxCreatedNotice);
 }
 
 } // namespace

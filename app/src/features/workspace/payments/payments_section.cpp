@@ -117,12 +117,6 @@ json::Object cashboxRecord(const QString &name, qint64 balanceKopecks, Instant n
                         {u"balanceKopecks", balanceKopecks}};
 }
 
-json::Object withNewCashbox(const json::Object &snapshot, const json::Object &cashbox)
-{
-    const json::Array entries = OrdersPageState::snapshotList(snapshot, cashboxesKey);
-    return snapshot.inserted(cashboxesKey, entries.prepended(cashbox));
-}
-
 bool holdsPayment(const json::Object &snapshot, const json::Object &payment)
 {
     const json::Value &id = payment.get(u"id");

@@ -57,9 +57,6 @@ std::optional<qint64> storedKopecks(const json::Value *value);
 // {"id": "cashbox-<stamp of now>", "name", "balanceKopecks"}.
 json::Object cashboxRecord(const QString &name, qint64 balanceKopecks, Instant now);
 
-// `snapshot` with `cashbox` in front of its cashboxes (the key goes last when it was absent).
-json::Object withNewCashbox(const json::Object &snapshot, const json::Object &cashbox);
-
 // Whether the payments of `snapshot` hold one with the "id" of `payment` already.
 bool holdsPayment(const json::Object &snapshot, const json::Object &payment);
 // Whether a cashbox of `snapshot` has the name `payment` names.

@@ -24,15 +24,8 @@ json::Object nameDialogInputs()
 change::Applied newSpreadsheetApplied(const Workspace &current, const json::Object &record,
                                       const QString &name)
 {
-    const change::RecordRef ref{spreadsheets::spreadsheetsKey, record.get(u"id").toString()};
-    change::Applied applied;
-    if (change::findRecord(current.snapshot(), ref).isObject())
-        applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, record);
-    else
-        applied.snapshot = change::withRecordFirst(current.snapshot(), spreadsheets::spreadsheetsKey, record);
-    applied.notice = SpreadsheetHandlers::createdNotice(name);
-    applied.written.append({ref, record});
-    return applied;
+    return change::newRecordApplied(current.snapshot(), spreadsheets::spreadsheetsKey, record,
+                                    SpreadsheetHandlers::createdNotice(name));
 }
 
 } // namespace

@@ -89,16 +89,8 @@ change::Applied movementApplied(const Workspace &current, const json::Object &sh
 // The new item first; an earlier try that reached the server keeps its place.
 change::Applied itemApplied(const Workspace &current, const json::Object &item)
 {
-    change::Applied applied;
-    const change::RecordRef ref{stock::catalogKey, item.get(u"id").toString()};
-    if (!ref.id.isEmpty() && change::findRecord(current.snapshot(), ref).isObject())
-        applied.snapshot = change::withRecordReplaced(current.snapshot(), ref, item);
-    else
-        applied.snapshot = stock::withNewStockItem(current.snapshot(), item);
-    if (!ref.id.isEmpty())
-        applied.written.append({ref, item});
-    applied.notice = StockHandlers::itemAddedNotice;
-    return applied;
+    return change::newRecordApplied(current.snapshot(), stock::catalogKey, item,
+                                    StockHandlers::itemAddedNotice);
 }
 
 } // namespace

@@ -96,12 +96,6 @@ std::optional<QString> movementRefusal(const json::Value &entry)
     return std::nullopt;
 }
 
-json::Object withNewStockItem(const json::Object &snapshot, const json::Object &item)
-{
-    const json::Array entries = OrdersPageState::snapshotList(snapshot, catalogKey);
-    return snapshot.inserted(catalogKey, entries.prepended(item));
-}
-
 json::Object withStockMovement(const json::Object &snapshot, const json::Value &id, const json::Object &item,
                                const json::Object &movement)
 {

@@ -36,9 +36,6 @@ SectionView stockSection(const Workspace &workspace, std::function<void()> add,
 // object with an "id" (the movement finds its item by it) and counts that read as whole numbers.
 std::optional<QString> movementRefusal(const json::Value &entry);
 
-// `snapshot` with `item` in front of its catalog (the key goes last when it was absent).
-json::Object withNewStockItem(const json::Object &snapshot, const json::Object &item);
-
 // `snapshot` with every catalog object whose "id" equals `id` replaced by `item`, each other entry
 // left in its place, and `movement` in front of the journal.
 json::Object withStockMovement(const json::Object &snapshot, const json::Value &id, const json::Object &item,
