@@ -88,6 +88,27 @@ public:
         }
         return {};
     }
+    // A colleague's save of one order more, created after all the others, on serveSaving's
+    // server. Its id is returned.
+    Q_INVOKABLE QString colleagueAddsNewestOrder()
+    {
+        const json::Object snapshot = m_saving->snapshot();
+        const json::Array orders = snapshot[u"orders"].toArray();
+        NewOrderRecord input;
+        input.moment = currentInstant();
+        input.idSuffix = QStringLiteral("colleague-%1").arg(orders.size());
+        input.number = 1'000'000 + orders.size();
+        input.clientName = QStringLiteral("Новый клиент");
+        input.clientPhone = QStringLiteral("+79990000000");
+        input.device = QStringLiteral("Pixel");
+        input.malfunction = QStringLiteral("Экран");
+        const json::Object record = buildOrderRecord(input);
+        m_saving->replace(snapshot.inserted(u"orders", orders.prepended(record)));
+        return record[u"id"].toString();
+    }
+    // How serveSaving's server answered workspace loads: in full, or that nothing changed.
+    Q_INVOKABLE int fullLoads() const { return m_saving->fullLoads(); }
+    Q_INVOKABLE int unchangedAnswers() const { return m_saving->notModified(); }
     // The saves that reached the server of serveSaving.
     Q_INVOKABLE int saveCount() const { return m_saving ? int(m_saving->puts().size()) : 0; }
     // The first order of the last saved snapshot.

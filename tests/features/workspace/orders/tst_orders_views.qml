@@ -217,6 +217,39 @@ TestCase {
         compare(focusedAfter.mapToItem(list, 0, 0).y, yOnScreen);
     }
 
+    // The workspace stays current by itself: an unchanged one is one small answer and redraws
+    // nothing; a colleague's new order arrives row by row, the focused row and its place on
+    // screen kept.
+    function test_refreshKeepsThePlace() {
+        const page = savingPage(400, false);
+        const list = findChild(page, "ordersList");
+        list.focusRow(250);
+        waitForRendering(list);
+        const focused = testCase.Window.activeFocusItem;
+        const id = focused.orderId;
+        const y = focused.mapToItem(list, 0, 0).y;
+        const loads = fixture.fullLoads();
+        let rebuilt = 0;
+        const counting = () => ++rebuilt;
+        page.controller.workspaceChanged.connect(counting);
+        page.controller.refreshSoon();
+        tryVerify(() => fixture.unchangedAnswers() === 1);
+        wait(50);
+        compare(rebuilt, 0);
+        compare(fixture.fullLoads(), loads);
+
+        fixture.colleagueAddsNewestOrder();
+        page.controller.refreshSoon();
+        tryVerify(() => page.controller.totalOrders === 401, 30000);
+        compare(fixture.fullLoads(), loads + 1);
+        waitForRendering(list);
+        const after = testCase.Window.activeFocusItem;
+        compare(after.orderId, id);
+        compare(after.index, 251);
+        compare(after.mapToItem(list, 0, 0).y, y);
+        page.controller.workspaceChanged.disconnect(counting);
+    }
+
     // A page on a workspace that saves, with the order dialogs behind its real router.
     function savingPage(orders, readOnly) {
         return savingPageOn(fixture.serveSaving(orders, readOnly));
