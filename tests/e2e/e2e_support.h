@@ -4,6 +4,7 @@
 
 #include "../server/api_call.h"
 #include "../server/server_process.h"
+#include "../server/test_client.h"
 #include "core/api/crm_api.h"
 #include "features/workspace/orders_page_state.h"
 #include "main.h"
@@ -99,10 +100,28 @@ inline OrdersPageState *signIn(QQuickWindow *window, const QString &email, const
     type(window, password);
     QTest::keyClick(window, Qt::Key_Return);
     OrdersPageState *controller = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] { return (controller = window->findChild<OrdersPageState *>()) && controller->hasWorkspace(); },
         60000);
-    return controller && controller->hasWorkspace() ? controller : nullptr;
+    return shown ? controller : nullptr;
+}
+
+// Brings `email` into the team of the signed-in `owner` as `role` the way a colleague joins: the
+// owner's invitation, then the form behind the link the server logged (this build's stand-in for
+// mail), filled in with `name` and `password`. Empty on success, else what failed.
+inline QString addMember(const ServerProcess &server, CrmApi &owner, const QString &email,
+                         const QString &role, const QString &name, const QString &password)
+{
+    const auto invited = run(owner.inviteTeamMember(email, role));
+    if (!invited.ok())
+        return QStringLiteral("invitation: ") + invited.describe();
+    QString token;
+    if (!QTest::qWaitFor([&] { return !(token = invitationToken(server.log(), email)).isEmpty(); }, 10000))
+        return QStringLiteral("the server logged no invitation link for ") + email;
+    TestClient browser(server.port());
+    const Reply accepted = browser.acceptInvitation(token, name, password);
+    return accepted.status == 200 ? QString()
+                                  : QStringLiteral("accepting the invitation: %1").arg(accepted.status);
 }
 
 // The real root, signed in as a seeded account.

@@ -84,7 +84,7 @@ QString orderConflictText(qint64 number, const json::Value &seen, const json::Va
                                      {u"malfunction", "неисправность"},
                                      {u"serialNumber", "серийный номер"},
                                      {u"agreedAmountKopecks", "сумма"},
-                                     {u"paidAmountKopecks", "оплата"},
+                                     {u"paidKopecks", "оплата"},
                                      {u"deadlineAt", "срок"}});
 }
 
