@@ -50,6 +50,9 @@ enum class Backend {
     Stock,
     Update,
     NoTeam,
+    // Saves that end badly: refused by the server, or lost to a colleague's change of the order.
+    SaveFails,
+    SaveConflict,
 };
 
 struct Scene {
@@ -292,6 +295,31 @@ const Scene scenes[] = {
     {"fit-section-booking-light-900x720.png", "Section.qml", 900, 720, false, Backend::Workspace,
      "Онлайн-запись"},
     {"fit-dashboard-light-1000x720.png", "Dashboard.qml", 1000, 720, false, Backend::Workspace},
+
+    // The order dialogs between a confirm and its end: the editor while its save runs, refused by
+    // the server, lost to a colleague's change; the new-order dialog asking before it drops input.
+    {"order-edit-saving-light-1440x900.png", "OrderSaveStates.qml", 1440, 900, false, Backend::Workspace,
+     "saving"},
+    {"order-edit-saving-dark-1440x900.png", "OrderSaveStates.qml", 1440, 900, true, Backend::Workspace,
+     "saving"},
+    {"order-edit-failed-light-1440x900.png", "OrderSaveStates.qml", 1440, 900, false, Backend::SaveFails,
+     "failed"},
+    {"order-edit-failed-dark-1440x900.png", "OrderSaveStates.qml", 1440, 900, true, Backend::SaveFails,
+     "failed"},
+    {"order-edit-failed-light-800x600.png", "OrderSaveStates.qml", 800, 600, false, Backend::SaveFails,
+     "failed"},
+    {"order-edit-conflict-light-1440x900.png", "OrderSaveStates.qml", 1440, 900, false, Backend::SaveConflict,
+     "conflict"},
+    {"order-edit-conflict-dark-1440x900.png", "OrderSaveStates.qml", 1440, 900, true, Backend::SaveConflict,
+     "conflict"},
+    {"order-edit-conflict-dark-800x600.png", "OrderSaveStates.qml", 800, 600, true, Backend::SaveConflict,
+     "conflict"},
+    {"order-new-discard-light-1440x900.png", "OrderSaveStates.qml", 1440, 900, false, Backend::Workspace,
+     "discard"},
+    {"order-new-discard-dark-1440x900.png", "OrderSaveStates.qml", 1440, 900, true, Backend::Workspace,
+     "discard"},
+    {"order-new-discard-light-800x600.png", "OrderSaveStates.qml", 800, 600, false, Backend::Workspace,
+     "discard"},
 };
 
 // A newcomer's first walk through the app, at three window sizes in both themes: the file names
@@ -678,6 +706,59 @@ int main(int argc, char **argv)
         noTeamServer->on("GET", "/api/team", loopback::Response::json(503, R"({"message":"Недоступно"})"));
         workspaceApis[Backend::NoTeam] = std::make_unique<CrmApi>(noTeamServer->baseUrl());
         workspaceServers[Backend::NoTeam] = std::move(noTeamServer);
+    }
+    // Saves that end badly. One server refuses every save; the other is a workspace where a
+    // colleague changes the status of the order a save edits just before that save arrives, so
+    // each save is answered with 409 and the workspace loaded again shows the colleague's status.
+    {
+        testsupport::WorkspaceOptions options;
+        options.orders = 200;
+        options.now = currentInstant();
+        const json::Object document = testsupport::generateWorkspaceDocument(options);
+        auto failingServer = std::make_unique<loopback::Server>();
+        failingServer->on("GET", "/api/v1/workspace", loopback::Response::json(json::serialize(document)));
+        failingServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        failingServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+        failingServer->on("PUT", "/api/v1/workspace",
+                          loopback::Response::json(500, R"({"message":"Сервер перегружен"})"));
+        workspaceApis[Backend::SaveFails] = std::make_unique<CrmApi>(failingServer->baseUrl());
+        workspaceServers[Backend::SaveFails] = std::move(failingServer);
+
+        // Touched only by the server's thread, one request at a time.
+        struct Stored {
+            json::Object snapshot;
+            qint64 version = 1;
+        };
+        auto stored = std::make_shared<Stored>();
+        stored->snapshot = document.get(u"snapshot").toObject();
+        stored->version = document.get(u"version").toInt(1);
+        auto conflictServer = std::make_unique<loopback::Server>();
+        conflictServer->on("GET", "/api/v1/workspace", [stored](const loopback::Request &) {
+            return loopback::Response::json(json::serialize(json::Object{
+                {u"snapshot", stored->snapshot}, {u"version", stored->version}, {u"readOnly", false}}));
+        });
+        conflictServer->on("PUT", "/api/v1/workspace", [stored](const loopback::Request &request) {
+            const json::Array sent =
+                json::parse(request.body).toObject().get(u"snapshot").toObject().get(u"orders").toArray();
+            json::Array orders = stored->snapshot.get(u"orders").toArray();
+            // The edited order is the one the save sends otherwise than it is stored.
+            for (qsizetype i = 0; i < orders.size() && i < sent.size(); ++i) {
+                if (sent[i] == orders[i])
+                    continue;
+                const json::Object order = orders[i].toObject();
+                const bool inProgress = order.get(u"status").toString() == u"in_progress";
+                orders = orders.replaced(
+                    i, order.inserted(u"status", inProgress ? u"waiting_parts" : u"in_progress"));
+                break;
+            }
+            stored->snapshot = stored->snapshot.inserted(u"orders", orders);
+            stored->version += 1;
+            return loopback::Response::json(409, R"({"message":"Версия устарела"})");
+        });
+        conflictServer->on("GET", "/api/appointments", loopback::Response::json(sampleAppointments));
+        conflictServer->on("GET", "/api/team", loopback::Response::json(sampleTeam));
+        workspaceApis[Backend::SaveConflict] = std::make_unique<CrmApi>(conflictServer->baseUrl());
+        workspaceServers[Backend::SaveConflict] = std::move(conflictServer);
     }
     if (sodium_init() < 0)
         return 1;

@@ -38,6 +38,7 @@ QtObject {
 
     // Workspace sections and dialogs
     readonly property string cloudOff: "\ue2c1"
+    readonly property string errorOutline: "\ue001"   // error_outline
     readonly property string eye: "\ue8f4"
     readonly property string plus: "\ue145"
     readonly property string save: "\ue161"

@@ -102,8 +102,11 @@ FocusScope {
         radius: CrmTheme.fieldRadius
         color: CrmTheme.surface
         border.width: multi.activeFocus ? 2 : 1
-        border.color: field.errorText !== "" ? CrmTheme.error : multi.activeFocus ? CrmTheme.primary : CrmTheme.outline
-        opacity: field.enabled ? 1 : 0.6
+        // Disabled, only the outline fades, as on the one-line fields.
+        border.color: field.errorText !== "" ? CrmTheme.error
+                    : multi.activeFocus ? CrmTheme.primary
+                    : field.enabled ? CrmTheme.outline
+                    : Qt.alpha(CrmTheme.outline, CrmTheme.outline.a * 0.6)
 
         Flickable {
             id: flick

@@ -68,7 +68,6 @@ Item {
         dialog.finished.connect(result => {
             if (entry.closedByHost || dialog.busy)
                 return;
-            dialog.failure = "";
             dialog.busy = true;
             router.host.finish(requestId, result);
         });

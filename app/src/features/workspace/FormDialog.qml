@@ -21,7 +21,7 @@ Dialog {
     property FormState form: null
     // An answer is being saved: the fields and buttons wait.
     property bool busy: false
-    // Why the last answer was not saved; shown until the next answer.
+    // Why the last answer was not saved; shown until the next answer is settled.
     property string failure
     // Something was entered that closing would throw away.
     readonly property bool dirty: form !== null && form.changed
@@ -136,18 +136,22 @@ Dialog {
     onConfirmed: submit()
     // The fields wait while an answer is saved; a refused answer gives the cursor back where it was.
     property Item _focusBeforeBusy: null
+    // A keyboard user gets the focus ring back too.
+    property bool _visualFocusBeforeBusy: false
     onBusyChanged: {
-        if (busy)
+        if (busy) {
             _focusBeforeBusy = scroller.Window.activeFocusItem;
-        else if (opened)
+            _visualFocusBeforeBusy = _focusBeforeBusy !== null && _focusBeforeBusy.visualFocus === true;
+        } else if (opened) {
             // After the form is enabled again, or the field cannot take the focus.
             Qt.callLater(_restoreFocus);
+        }
     }
     function _restoreFocus() {
         if (!opened || busy)
             return;
         if (_focusBeforeBusy && _focusBeforeBusy.visible && _focusBeforeBusy.enabled)
-            _focusBeforeBusy.forceActiveFocus(Qt.OtherFocusReason);
+            _focusBeforeBusy.forceActiveFocus(_visualFocusBeforeBusy ? Qt.TabFocusReason : Qt.OtherFocusReason);
         else
             _focusFirst();
     }
@@ -218,7 +222,11 @@ Dialog {
             anchors.rightMargin: dialog.rightPadding
             y: 6
             color: CrmTheme.errorContainer
-            icon: "error_outline"
+            icon: "errorOutline"
+            border.width: 1
+            border.color: Qt.alpha(CrmTheme.error, 0.35)
+            // The reason of the last try reads as stale while the next one runs.
+            opacity: dialog.busy ? 0.5 : 1
             iconColor: CrmTheme.error
             text: dialog.failure
             Accessible.role: Accessible.AlertMessage
@@ -276,6 +284,15 @@ Dialog {
             radius: 16
             border.width: 1
             border.color: CrmTheme.outline
+
+            CrmShadow {
+                z: -1
+                anchors.fill: parent
+                radius: 16
+                blur: 48
+                offsetY: 16
+                color: CrmTheme.dialogShadow
+            }
         }
 
         header: Label {
@@ -297,13 +314,13 @@ Dialog {
         }
 
         footer: Item {
-            implicitHeight: questionActions.implicitHeight + 36
+            implicitHeight: questionActions.implicitHeight + 24
             implicitWidth: questionActions.implicitWidth + 48
             RowLayout {
                 id: questionActions
                 anchors.right: parent.right
                 anchors.rightMargin: 24
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.top: parent.top
                 spacing: 8
 
                 CrmTextButton {
