@@ -6,6 +6,7 @@
 #include "core/api/crm_api.h"
 #include "features/workspace/dialog_host.h"
 #include "features/workspace/orders_page_state.h"
+#include "features/workspace/workspace_change.h"
 #include "json.h"
 #include "loopback_server.h"
 
@@ -201,6 +202,20 @@ public:
     // Confirms the latest dialog with `result`, or closes it.
     void answer(const std::optional<json::Value> &result) { answerRequest(opened.last().requestId, result); }
 
+    // After the first refusal the user runs `before` and confirms once more with `again`; after
+    // any other the user gives up and closes the dialog.
+    void retryOnceWith(std::function<std::optional<json::Value>()> again, std::function<void()> before = {})
+    {
+        auto tries = std::make_shared<int>(0);
+        onRefused = [tries, again, before](const QString &) -> std::optional<json::Value> {
+            if (++*tries > 1)
+                return std::nullopt;
+            if (before)
+                before();
+            return again();
+        };
+    }
+
     QmlDialogHost host;
     Answer onOpen;
     Retry onRefused;
@@ -219,6 +234,19 @@ private:
             host.dismiss(requestId);
     }
 };
+
+// Another save of the page, of nothing a dialog shows: "custom" set to "другое", with `notice`.
+inline change::WorkspaceChange unrelatedChange(const QString &notice)
+{
+    change::WorkspaceChange made;
+    made.apply = [notice](const Workspace &current) {
+        change::Applied applied;
+        applied.snapshot = current.snapshot().inserted(u"custom", u"другое");
+        applied.notice = notice;
+        return applied;
+    };
+    return made;
+}
 
 // A section's handlers on a real page of the workspace screen, reading from `server` over HTTP,
 // with its dialogs answered by a DialogScript. A test class derives from it (after QObject) and

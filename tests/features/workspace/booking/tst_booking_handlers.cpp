@@ -82,19 +82,6 @@ std::optional<json::Value> statusChosen(const json::Object &inputs, int index)
     return state.answerValue();
 }
 
-// Another save of the page: "custom" set to "другое", with the notice `notice`.
-change::WorkspaceChange otherChange(const QString &notice)
-{
-    change::WorkspaceChange made;
-    made.apply = [notice](const Workspace &current) {
-        change::Applied applied;
-        applied.snapshot = current.snapshot().inserted(u"custom", u"другое");
-        applied.notice = notice;
-        return applied;
-    };
-    return made;
-}
-
 } // namespace
 
 class TestBookingHandlers : public QObject, fixture::SectionUnderTest<BookingHandlers> {
@@ -393,7 +380,8 @@ private slots:
         QCoro::Task<> editing = handlers->editBookingSettings();
         QTRY_COMPARE(dialogs->opened.size(), 1);
         server->holdSaves();
-        QCoro::Task<change::SaveResult> other = page->saveChange(otherChange(QStringLiteral("Другое")));
+        QCoro::Task<change::SaveResult> other =
+            page->saveChange(fixture::unrelatedChange(QStringLiteral("Другое")));
         QTRY_COMPARE(server->puts().size(), 1);
         dialogs->answer(userSettings(dialogs->opened[0].inputs));
         QTest::qWait(50);

@@ -63,19 +63,6 @@ std::optional<json::Value> userTyped(const json::Object &inputs)
                                  {QStringLiteral("phone"), QStringLiteral("+7 911")}});
 }
 
-// Another save of the page: "custom" set to "другое", with the notice `notice`.
-change::WorkspaceChange otherChange(const QString &notice)
-{
-    change::WorkspaceChange made;
-    made.apply = [notice](const Workspace &current) {
-        change::Applied applied;
-        applied.snapshot = current.snapshot().inserted(u"custom", u"другое");
-        applied.notice = notice;
-        return applied;
-    };
-    return made;
-}
-
 } // namespace
 
 class TestOverviewHandlers : public QObject, fixture::SectionUnderTest<OverviewHandlers> {
@@ -210,7 +197,7 @@ private slots:
         start(snapshotWith(profile));
         server->holdSaves();
         QCoro::Task<change::SaveResult> running =
-            page->saveChange(otherChange(QStringLiteral("Другое сохранено")));
+            page->saveChange(fixture::unrelatedChange(QStringLiteral("Другое сохранено")));
         QTRY_COMPARE(server->puts().size(), 1);
         QVERIFY(page->saving());
         QCoro::Task<> editing = handlers->editOrganizationProfile();

@@ -138,20 +138,6 @@ class TestPaymentHandlers : public QObject, fixture::SectionUnderTest<PaymentHan
         };
     }
 
-    // After the first refusal the user confirms the dialog once more, as it stands (the state
-    // reads the clock again); after any other the user gives up.
-    void retryOnceWith(std::function<std::optional<json::Value>()> answer, std::function<void()> before = {})
-    {
-        auto tries = std::make_shared<int>(0);
-        dialogs->onRefused = [tries, answer, before](const QString &) -> std::optional<json::Value> {
-            if (++*tries > 1)
-                return std::nullopt;
-            if (before)
-                before();
-            return answer();
-        };
-    }
-
     json::Object sentSnapshot(int put = 0) const { return server->puts()[put][u"snapshot"].toObject(); }
     QStringList notices() const { return page->notices()->history(); }
     SectionView section() const { return buildSection(*page, false, {}, payments::sectionTitle).view; }
@@ -492,7 +478,7 @@ private slots:
         dialogs->onOpen = [typed](DialogKind::Kind, const json::Object &) {
             return typed();
         };
-        retryOnceWith(typed, [this] { page->setApi(api.get()); });
+        dialogs->retryOnceWith(typed, [this] { page->setApi(api.get()); });
         QCoro::waitFor(cashbox ? handlers->addCashbox() : handlers->addPayment());
 
         QCOMPARE(dialogs->refusals,
@@ -540,7 +526,8 @@ private slots:
             return typed();
         };
         // What the server would have stored from the save it read.
-        retryOnceWith(typed, [this] { server->replace(server->puts().last()[u"snapshot"].toObject()); });
+        dialogs->retryOnceWith(typed,
+                               [this] { server->replace(server->puts().last()[u"snapshot"].toObject()); });
         QCoro::waitFor(cashbox ? handlers->addCashbox() : handlers->addPayment());
 
         QCOMPARE(dialogs->refusals,

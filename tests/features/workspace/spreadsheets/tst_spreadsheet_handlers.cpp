@@ -87,19 +87,6 @@ const json::Value &spreadsheetAt(const json::Object &snapshot, int index)
     return snapshot[u"spreadsheets"].toArray()[index];
 }
 
-// Another save of the page: "custom" set to "другое", with the notice `notice`.
-change::WorkspaceChange otherChange(const QString &notice)
-{
-    change::WorkspaceChange made;
-    made.apply = [notice](const Workspace &current) {
-        change::Applied applied;
-        applied.snapshot = current.snapshot().inserted(u"custom", u"другое");
-        applied.notice = notice;
-        return applied;
-    };
-    return made;
-}
-
 } // namespace
 
 class TestSpreadsheetHandlers : public QObject, fixture::SectionUnderTest<SpreadsheetHandlers> {
@@ -471,7 +458,7 @@ private slots:
         QCOMPARE(dialogs->opened.size(), 1);
         server->holdSaves();
         QCoro::Task<change::SaveResult> running =
-            page->saveChange(otherChange(QStringLiteral("Другое сохранено")));
+            page->saveChange(fixture::unrelatedChange(QStringLiteral("Другое сохранено")));
         QTRY_COMPARE(server->puts().size(), 1);
         dialogs->answer(userAnswer(edit, dialogs->opened[0].inputs));
         QTest::qWait(50);

@@ -133,20 +133,6 @@ class TestStockHandlers : public QObject, fixture::SectionUnderTest<StockHandler
         };
     }
 
-    // After the first refusal the user runs `before` and confirms the dialog once more; after any
-    // other the user gives up.
-    void retryOnceWith(std::function<std::optional<json::Value>()> answer, std::function<void()> before = {})
-    {
-        auto tries = std::make_shared<int>(0);
-        dialogs->onRefused = [tries, answer, before](const QString &) -> std::optional<json::Value> {
-            if (++*tries > 1)
-                return std::nullopt;
-            if (before)
-                before();
-            return answer();
-        };
-    }
-
     json::Object sentSnapshot(int put = 0) const { return server->puts()[put][u"snapshot"].toObject(); }
     QStringList notices() const { return page->notices()->history(); }
     SectionView section() const { return buildSection(*page, false, {}, QStringLiteral("Склад")).view; }
@@ -673,7 +659,7 @@ private slots:
         dialogs->onOpen = [typed](DialogKind::Kind, const json::Object &) {
             return typed();
         };
-        retryOnceWith(typed, [this] { page->setApi(api.get()); });
+        dialogs->retryOnceWith(typed, [this] { page->setApi(api.get()); });
         QCoro::waitFor(movement ? handlers->changeStockItem(before[u"catalog"].toArray()[1])
                                 : handlers->addStockItem());
 
@@ -719,7 +705,8 @@ private slots:
             return typed();
         };
         // What the server would have stored from the save it read.
-        retryOnceWith(typed, [this] { server->replace(server->puts().last()[u"snapshot"].toObject()); });
+        dialogs->retryOnceWith(typed,
+                               [this] { server->replace(server->puts().last()[u"snapshot"].toObject()); });
         QCoro::waitFor(movement ? handlers->changeStockItem(before[u"catalog"].toArray()[1])
                                 : handlers->addStockItem());
 
