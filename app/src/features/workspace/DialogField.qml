@@ -5,8 +5,7 @@ import Velmora
 
 // The labelled text field of the workspace dialogs. Bound to a dialog state (`form` and `key`), it
 // starts with the state's value, hands every edit to it and shows the state's message for it; the
-// state checks it when the dialog is confirmed, never while the user types. Without a state it
-// checks itself with DialogFieldRules when validate() is called.
+// state checks it when the dialog is confirmed, never while the user types.
 FocusScope {
     id: field
 
@@ -23,10 +22,6 @@ FocusScope {
     property int maxLines: 1
     // A multi-line box grows with its text from minLines to maxLines, then scrolls.
     property int minLines: maxLines
-    property int minimumLength: 0
-    property bool validateAmount: false
-    // An empty amount passes and counts as 0.
-    property bool amountMayBeEmpty: false
     property string errorText: form !== null && key !== "" ? (form.errors[key] || "") : ""
     // A password: shown as dots, never offered to the input method's memory.
     property bool concealed: false
@@ -56,11 +51,6 @@ FocusScope {
             if (changed === field.key)
                 field._load();
         }
-    }
-
-    function validate() {
-        errorText = DialogFieldRules.validate(text, minimumLength, validateAmount, amountMayBeEmpty);
-        return errorText === "";
     }
 
     implicitWidth: 320

@@ -81,19 +81,6 @@ Dialog {
         field.input.forceActiveFocus(Qt.OtherFocusReason);
     }
 
-    // Checks every field, so that each shows its own message; true when all pass.
-    // The first failing field takes the focus and scrolls into view.
-    function validateFields() {
-        let firstInvalid = null;
-        for (const child of _fieldsOf(form_)) {
-            if (!child.validate() && !firstInvalid)
-                firstInvalid = child;
-        }
-        if (firstInvalid)
-            _reveal(firstInvalid);
-        return firstInvalid === null;
-    }
-
     function _fieldsOf(item) {
         let found = [];
         if (!item)

@@ -1,9 +1,7 @@
 #pragma once
 
-// The check every labelled dialog field runs when its dialog's confirm button is pressed.
+// The checks of the dialog fields, run by the dialog states when a dialog is confirmed.
 
-#include <QObject>
-#include <QQmlEngine>
 #include <QString>
 #include <QStringView>
 
@@ -32,17 +30,3 @@ std::optional<qint64> moneyFieldKopecks(QStringView text);
 // "" when the text is a valid amount, else "Укажите сумму от 0".
 QString moneyFieldError(QStringView text);
 
-class DialogFieldRules : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE static QString validate(const QString &text, int minimumLength, bool validateAmount,
-                                        bool emptyAmountAllowed)
-    {
-        return dialogFieldError(text, minimumLength, validateAmount, emptyAmountAllowed);
-    }
-};
