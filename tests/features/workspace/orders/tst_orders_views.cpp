@@ -19,6 +19,25 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+// An order created now, after every order of a workspace of `count` orders, as another user would
+// have saved it.
+json::Object newestOrder(const QString &idSuffix, qsizetype count)
+{
+    NewOrderRecord input;
+    input.moment = currentInstant();
+    input.idSuffix = idSuffix;
+    input.number = 1'000'000 + count;
+    input.clientName = QStringLiteral("Новый клиент");
+    input.clientPhone = QStringLiteral("+79990000000");
+    input.device = QStringLiteral("Pixel");
+    input.malfunction = QStringLiteral("Экран");
+    return buildOrderRecord(input);
+}
+
+} // namespace
+
 class OrdersFixture : public QObject {
     Q_OBJECT
 
@@ -94,15 +113,8 @@ public:
     {
         const json::Object snapshot = m_saving->snapshot();
         const json::Array orders = snapshot[u"orders"].toArray();
-        NewOrderRecord input;
-        input.moment = currentInstant();
-        input.idSuffix = QStringLiteral("colleague-%1").arg(orders.size());
-        input.number = 1'000'000 + orders.size();
-        input.clientName = QStringLiteral("Новый клиент");
-        input.clientPhone = QStringLiteral("+79990000000");
-        input.device = QStringLiteral("Pixel");
-        input.malfunction = QStringLiteral("Экран");
-        const json::Object record = buildOrderRecord(input);
+        const json::Object record =
+            newestOrder(QStringLiteral("colleague-%1").arg(orders.size()), orders.size());
         m_saving->replace(snapshot.inserted(u"orders", orders.prepended(record)));
         return record[u"id"].toString();
     }
@@ -128,15 +140,8 @@ public:
                 continue;
             const json::Object snapshot = served.document[u"snapshot"].toObject();
             const json::Array orders = snapshot[u"orders"].toArray();
-            NewOrderRecord input;
-            input.moment = currentInstant();
-            input.idSuffix = QStringLiteral("added-%1").arg(orders.size());
-            input.number = 1'000'000 + orders.size();
-            input.clientName = QStringLiteral("Новый клиент");
-            input.clientPhone = QStringLiteral("+79990000000");
-            input.device = QStringLiteral("Pixel");
-            input.malfunction = QStringLiteral("Экран");
-            const json::Object record = buildOrderRecord(input);
+            const json::Object record =
+                newestOrder(QStringLiteral("added-%1").arg(orders.size()), orders.size());
             served.document =
                 served.document.inserted(u"snapshot", snapshot.inserted(u"orders", orders.prepended(record)));
             served.server->on("GET", "/api/v1/workspace",
