@@ -3,6 +3,7 @@
 #include "app/crm_app.h"
 #include "build_config.h"
 #include "core/api/crm_api.h"
+#include "core/memory_settings.h"
 #include "core/platform/platform_channel.h"
 #include "core/updates/update_service.h"
 #include "ui/crm_theme.h"
@@ -24,6 +25,8 @@ QQuickWindow *main(QQmlEngine &engine, const QStringList &arguments)
 QQuickWindow *createRootWindow(QQmlEngine &engine, const QString &apiBaseUrl,
                                const std::optional<QByteArray> &manifestPublicKey)
 {
+    // Process-wide, and before the root can load a workspace.
+    applyProcessMemorySettings();
     // The binding comes first: QML awaits tasks through it.
     QCoro::Qml::registerTypes();
     // Before any view is built: the controls take their style on first import, and the first

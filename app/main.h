@@ -11,7 +11,8 @@ class QQuickWindow;
 
 namespace crm {
 
-// The app's entry, called by the host once the engine exists. Builds the one CrmApi and the one
+// The app's entry, called by the host once the engine exists. Sets the process's allocator up for
+// workspaces first (applyProcessMemorySettings), then builds the one CrmApi and the one
 // UpdateService from the configured server base URL, hands both to the root CrmApp and returns
 // the root window, which the host places (a native child on Windows, a top-level window
 // elsewhere). The host's command-line arguments are accepted and ignored. Returns null when the

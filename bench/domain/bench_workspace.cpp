@@ -7,8 +7,8 @@
 // new order in front within 2 ms.
 
 #include "alloc_counter.h"
-#include "domain/order.h"
 #include "domain/order_record.h"
+#include "domain/workspace.h"
 #include "json.h"
 #include "workspace_generator.h"
 

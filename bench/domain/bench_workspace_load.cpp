@@ -9,8 +9,10 @@
 
 #include "alloc_counter.h"
 #include "core/api/crm_api.h"
-#include "domain/order.h"
-#include "features/workspace/orders_page_state.h"
+#include "core/memory_settings.h"
+#include "domain/json_fields.h"
+#include "domain/workspace.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "json.h"
 #include "loopback_server.h"
 #include "stall_meter.h"
@@ -188,7 +190,7 @@ void BM_ScreenStall(benchmark::State &state, bool saving)
         json::Object snapshot;
         if (saving) {
             const json::Object current = screen.page.workspace()->snapshot();
-            const json::Array list = OrdersPageState::snapshotList(current, u"orders");
+            const json::Array list = fields::snapshotList(current, u"orders");
             const json::Object added = list.at(0).toObject().inserted(
                 u"id", json::Value(QStringLiteral("order-bench-%1").arg(++saved)));
             snapshot = current.inserted(u"orders", list.prepended(added));
@@ -285,6 +287,8 @@ BENCHMARK(BM_FetchBytes_QNetworkAccessManager)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // As the app's entry does: the screen's memory depends on it.
+    crm::applyProcessMemorySettings();
     benchmark::Initialize(&argc, argv);
     auto server = std::make_unique<Fixture>();
     g_fixture = server.get();

@@ -7,9 +7,10 @@
 // within a small multiple of reading the same workspace as JSON.
 
 #include "core/api/crm_api.h"
+#include "core/memory_settings.h"
 #include "features/workspace/orders/order_handlers.h"
 #include "features/workspace/orders/orders_csv.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "json.h"
 #include "stall_meter.h"
 #include "workspace_fixture.h"
@@ -138,6 +139,8 @@ BENCHMARK(importStall)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // As the app's entry does, so the screen runs in the process the app has.
+    crm::applyProcessMemorySettings();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

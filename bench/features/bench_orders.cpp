@@ -7,12 +7,13 @@
 // at most twice a later one; bytes to a ready dashboard within 150 ms of CPU.
 
 #include "core/api/crm_api.h"
-#include "domain/order.h"
+#include "core/memory_settings.h"
+#include "domain/workspace.h"
 #include "features/workspace/orders/dashboard_workspace.h"
 #include "features/workspace/orders/orders_display.h"
 #include "features/workspace/orders/orders_filter.h"
 #include "features/workspace/orders/orders_list_model.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "json.h"
 #include "loopback_screen.h"
 #include "loopback_server.h"
@@ -248,6 +249,8 @@ BENCHMARK(bytesToDashboard)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // As the app's entry does, so the screen runs in the process the app has.
+    crm::applyProcessMemorySettings();
     benchmark::Initialize(&argc, argv);
     auto screen = std::make_unique<Screen>();
     g_screen = screen.get();

@@ -6,8 +6,10 @@
 // a page signal with nothing new for the section costs nothing.
 
 #include "core/api/crm_api.h"
+#include "core/memory_settings.h"
+#include "domain/json_fields.h"
 #include "features/workspace/dialog_host.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "features/workspace/payments/payment_editor_dialog_state.h"
 #include "features/workspace/section_overview.h"
 #include "loopback_screen.h"
@@ -69,7 +71,7 @@ void makePaymentInputs(benchmark::State &state)
     Screen &screen = *g_screen;
     screen.show(state.range(0));
     const Workspace &workspace = *screen.page->workspace();
-    const json::Array cashboxes = OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes");
+    const json::Array cashboxes = fields::snapshotList(workspace.snapshot(), u"cashboxes");
     for (auto _ : state)
         benchmark::DoNotOptimize(
             PaymentEditorDialogState::makeInputs(cashboxes, workspace.orders(), QString()));
@@ -81,7 +83,7 @@ void openPaymentDialog(benchmark::State &state)
     screen.show(state.range(0));
     const Workspace &workspace = *screen.page->workspace();
     const QVariant inputs = DialogHost::wrap(PaymentEditorDialogState::makeInputs(
-        OrdersPageState::snapshotList(workspace.snapshot(), u"cashboxes"), workspace.orders(), QString()));
+        fields::snapshotList(workspace.snapshot(), u"cashboxes"), workspace.orders(), QString()));
     for (auto _ : state) {
         PaymentEditorDialogState dialog;
         dialog.setInputs(inputs);
@@ -109,6 +111,8 @@ BENCHMARK_CAPTURE(rebuildSection, settings, QStringLiteral("Настройки")
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // As the app's entry does, so the screen runs in the process the app has.
+    crm::applyProcessMemorySettings();
     Screen screen;
     g_screen = &screen;
     benchmark::Initialize(&argc, argv);

@@ -5,7 +5,7 @@
 // server runs a thread of its own.
 
 #include "core/api/crm_api.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "loopback_server.h"
 #include "workspace_generator.h"
 

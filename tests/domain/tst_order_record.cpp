@@ -1,7 +1,7 @@
 #include "domain/identifiers.h"
 #include "domain/money.h"
-#include "domain/order.h"
 #include "domain/order_record.h"
+#include "domain/workspace.h"
 #include "domain_test_helpers.h"
 #include "record_keys.h"
 #include "workspace_generator.h"

@@ -1,4 +1,4 @@
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "domain_test_helpers.h"
 #include "workspace_generator.h"
 

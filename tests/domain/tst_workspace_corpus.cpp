@@ -3,7 +3,7 @@
 
 #include "domain/date_time.h"
 #include "domain/money.h"
-#include "domain/order.h"
+#include "domain/workspace.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "../server/server_process.h"
 #include "../server/test_client.h"
 #include "core/api/crm_api.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "main.h"
 #include "workspace_generator.h"
 

@@ -6,7 +6,7 @@
 #include "e2e_support.h"
 #include "features/workspace/dialog_host.h"
 #include "features/workspace/orders/order_handlers.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "server_process.h"
 
 #include <QtTest>

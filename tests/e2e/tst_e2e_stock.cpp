@@ -4,7 +4,7 @@
 #include "../server/api_call.h"
 #include "core/api/crm_api.h"
 #include "e2e_support.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "server_process.h"
 
 #include <QQmlEngine>

@@ -345,7 +345,7 @@ Edit csvImport(const QString &tag)
             [](const json::Object &inputs) {
                 return confirmed<CsvImportDialogState>(inputs, [](CsvImportDialogState &) {});
             },
-            [](const json::Object &) { return orders::importNotice(1); },
+            [](const json::Object &) { return QStringLiteral("Импортировано заказов: 1"); },
             [tag](const json::Object &snapshot) {
                 for (const json::Value &entry : snapshot.get(u"orders").toArray()) {
                     const json::Object order = entry.toObject();
@@ -366,7 +366,7 @@ Edit cashbox(const QString &tag)
                     state.setValue(CashboxDialogState::balanceKey, QStringLiteral("5"));
                 });
             },
-            [](const json::Object &) { return payments::cashboxCreatedNotice; },
+            [](const json::Object &) { return QStringLiteral("Касса создана"); },
             [tag](const json::Object &snapshot) {
                 return missing(!entryWith(snapshot, u"cashboxes", u"name", tag).isEmpty(),
                                QStringLiteral("no cashbox ") + tag);
@@ -397,7 +397,7 @@ Edit payment(const Order &order, const QString &tag)
                     state.setValue(PaymentEditorDialogState::basisKey, tag);
                 });
             },
-            [](const json::Object &) { return payments::paymentSavedNotice; },
+            [](const json::Object &) { return QStringLiteral("Платёж сохранён и отражён в кассе"); },
             [id, number, paidBefore, tag](const json::Object &snapshot) {
                 const json::Object stored = entryWith(snapshot, u"payments", u"basis", tag);
                 if (stored.isEmpty())
@@ -421,7 +421,7 @@ Edit stockItem(const QString &tag)
                     state.setValue(StockItemDialogState::quantityKey, QStringLiteral("3"));
                 });
             },
-            [](const json::Object &) { return StockHandlers::itemAddedNotice; },
+            [](const json::Object &) { return QStringLiteral("Позиция добавлена на склад"); },
             [tag](const json::Object &snapshot) {
                 return missing(!entryWith(snapshot, u"catalog", u"name", tag).isEmpty(),
                                QStringLiteral("no stock item ") + tag);
@@ -442,7 +442,7 @@ Edit stockMovement(const QString &id, int kind, qint64 amount, const QString &ta
                     state.setValue(StockMovementDialogState::reasonKey, tag);
                 });
             },
-            [](const json::Object &) { return StockHandlers::movementSavedNotice; },
+            [](const json::Object &) { return QStringLiteral("Складское движение сохранено"); },
             [id, tag](const json::Object &snapshot) {
                 const json::Object movement = entryWith(snapshot, u"stockMovements", u"reason", tag);
                 return missing(movement.get(u"itemId").toString() == id,
@@ -457,7 +457,7 @@ Edit spreadsheetCreate(const QString &tag)
                 return confirmed<NameDialogState>(
                     inputs, [tag](NameDialogState &state) { state.setValue(NameDialogState::nameKey, tag); });
             },
-            [tag](const json::Object &) { return SpreadsheetHandlers::createdNotice(tag); },
+            [tag](const json::Object &) { return QStringLiteral("Таблица «%1» создана").arg(tag); },
             [tag](const json::Object &snapshot) {
                 return missing(!entryWith(snapshot, u"spreadsheets", u"title", tag).isEmpty(),
                                QStringLiteral("no spreadsheet ") + tag);
@@ -481,7 +481,7 @@ Edit spreadsheetEdit(const QString &id, const QString &cell, const QString &key,
                     QVERIFY(state.applyCell());
                 });
         },
-        [](const json::Object &) { return SpreadsheetHandlers::savedNotice; },
+        [](const json::Object &) { return QStringLiteral("Таблица сохранена"); },
         [id, key, tag](const json::Object &snapshot) {
             const json::Object cells = cellsOf(recordOf(snapshot, QStringLiteral("spreadsheets"), id));
             return missing(
@@ -498,7 +498,7 @@ Edit profile(const QString &field, const QString &tag)
             return confirmed<OrganizationProfileDialogState>(
                 inputs, [field, tag](OrganizationProfileDialogState &state) { state.setValue(field, tag); });
         },
-        [](const json::Object &) { return OverviewHandlers::profileSavedNotice; },
+        [](const json::Object &) { return QStringLiteral("Настройки организации сохранены"); },
         [field, tag](const json::Object &snapshot) {
             const QString stored = snapshot.get(u"organizationProfile").toObject().get(field).toString();
             return missing(stored == tag, QStringLiteral("the profile's %1 is \"%2\"").arg(field, stored));
@@ -514,7 +514,7 @@ Edit bookingSettings(const QString &field, const QString &key, const QString &ta
                 return confirmed<BookingSettingsDialogState>(
                     inputs, [field, tag](BookingSettingsDialogState &state) { state.setValue(field, tag); });
             },
-            [](const json::Object &) { return BookingHandlers::settingsSavedNotice; },
+            [](const json::Object &) { return QStringLiteral("Настройки онлайн-записи сохранены"); },
             [key, tag](const json::Object &snapshot) {
                 const QString stored = snapshot.get(u"bookingSettings").toObject().get(key).toString();
                 return missing(stored == tag, QStringLiteral("the booking %1 is \"%2\"").arg(key, stored));

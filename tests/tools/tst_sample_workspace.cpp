@@ -1,9 +1,9 @@
 // The sample workspace the demo server and the tests share: every order is one the client
 // accepts, and the collections agree with the orders as a real cash book and stock would.
 
-#include "domain/order.h"
 #include "domain/order_record.h"
 #include "domain/order_status.h"
+#include "domain/workspace.h"
 #include "record_keys.h"
 #include "sample_workspace.h"
 

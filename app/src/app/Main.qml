@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -19,7 +21,6 @@ CrmApplicationWindow {
         SessionFlow {
             anchors.fill: parent
             api: window.app.api
-            isDark: window.app.isDark
             onToggleTheme: window.app.onToggleTheme()
         }
     }

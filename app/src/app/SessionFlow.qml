@@ -8,7 +8,6 @@ Item {
     id: flow
 
     required property CrmApi api
-    property bool isDark: false
 
     signal toggleTheme
 
@@ -27,7 +26,6 @@ Item {
 
         AuthPage {
             api: flow.api
-            isDark: flow.isDark
             onToggleTheme: flow.toggleTheme()
             notice: session.signOutNotice
             onSignedIn: (email, name) => session.onSignedIn(email, name)
@@ -41,7 +39,6 @@ Item {
             api: flow.api
             userName: session.userName
             userEmail: session.userEmail
-            isDark: flow.isDark
             onSignedOut: notice => session.onSignedOut(notice)
             onToggleTheme: flow.toggleTheme()
         }

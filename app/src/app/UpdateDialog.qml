@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,9 +19,9 @@ Dialog {
     // The theme's scrim, as behind every other dialog, not the style's light veil.
     Overlay.modal: CrmScrim {}
     closePolicy: dialog.offer.mandatory ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 28
-    topPadding: 26
-    bottomPadding: 22
+    padding: CrmTheme.spacing28
+    topPadding: CrmTheme.spacing26
+    bottomPadding: CrmTheme.spacing22
     font.family: CrmTheme.fontFamily
 
     Component.onCompleted: open()
@@ -34,14 +36,14 @@ Dialog {
 
     background: Rectangle {
         color: CrmTheme.surface
-        radius: 16
+        radius: CrmTheme.dialogRadius
         border.width: 1
         border.color: CrmTheme.outline
 
         CrmShadow {
             z: -1
             anchors.fill: parent
-            radius: 16
+            radius: CrmTheme.dialogRadius
             blur: 48
             offsetY: 16
             color: CrmTheme.dialogShadow
@@ -64,7 +66,7 @@ Dialog {
         }
         Label {
             objectName: "updateTitle"
-            Layout.topMargin: 14
+            Layout.topMargin: CrmTheme.spacing14
             Layout.alignment: Qt.AlignHCenter
             text: dialog.offer.title
             font.pixelSize: CrmTheme.textHeadline
@@ -74,7 +76,7 @@ Dialog {
         }
         Label {
             objectName: "updateMessage"
-            Layout.topMargin: 10
+            Layout.topMargin: CrmTheme.spacing10
             Layout.preferredWidth: 400
             text: dialog.offer.message
             font.pixelSize: CrmTheme.textBodyLarge
@@ -84,7 +86,7 @@ Dialog {
         }
         Label {
             objectName: "updateNotes"
-            Layout.topMargin: 12
+            Layout.topMargin: CrmTheme.spacing12
             Layout.preferredWidth: 400
             visible: dialog.offer.notes !== ""
             text: dialog.offer.notes
@@ -95,7 +97,7 @@ Dialog {
         }
         Label {
             objectName: "updateError"
-            Layout.topMargin: 12
+            Layout.topMargin: CrmTheme.spacing12
             Layout.preferredWidth: 400
             visible: dialog.offer.errorText !== ""
             text: dialog.offer.errorText
@@ -108,17 +110,17 @@ Dialog {
         }
         ColumnLayout {
             objectName: "updateProgress"
-            Layout.topMargin: 16
+            Layout.topMargin: CrmTheme.spacing16
             Layout.preferredWidth: 400
             visible: dialog.offer.installing
-            spacing: 6
+            spacing: CrmTheme.spacing6
             Accessible.role: Accessible.ProgressBar
             Accessible.name: dialog.offer.progressText
 
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 6
-                radius: 3
+                radius: height / 2
                 color: CrmTheme.outlineVariant
 
                 Rectangle {
@@ -137,9 +139,9 @@ Dialog {
             }
         }
         RowLayout {
-            Layout.topMargin: 24
+            Layout.topMargin: CrmTheme.spacing24
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CrmTheme.spacing10
 
             Item {
                 Layout.fillWidth: true

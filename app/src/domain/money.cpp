@@ -190,3 +190,25 @@ std::optional<qint64> itemLineKopecks(const json::Value &quantity, qint64 priceK
         return std::nullopt;
     return qint64(product);
 }
+
+QString formatMoney(qint64 kopecks)
+{
+    const bool negative = kopecks < 0;
+    // Negative amounts never reach the screens; they keep their sign in front of the roubles.
+    const quint64 magnitude = negative ? quint64(0) - quint64(kopecks) : quint64(kopecks);
+    const QString digits = QString::number(magnitude / 100);
+    QString roubles;
+    roubles.reserve(digits.size() + digits.size() / 3 + 1);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            roubles += u' ';
+        roubles += digits[i];
+    }
+    if (negative)
+        roubles.prepend(u'-');
+    const quint64 cents = magnitude % 100;
+    if (cents == 0)
+        return roubles + QStringLiteral(" ₽");
+    return roubles + u',' + (cents < 10 ? QStringLiteral("0") : QString()) + QString::number(cents) +
+           QStringLiteral(" ₽");
+}

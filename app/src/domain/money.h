@@ -39,3 +39,6 @@ QString kopecksToDecimalText(qint64 kopecks);
 // away from zero. An integral quantity multiplies exactly; a fractional one in double precision.
 // Nothing when quantity is not a number or the result does not fit 64 bits.
 std::optional<qint64> itemLineKopecks(const json::Value &quantity, qint64 priceKopecks);
+
+// "1 234 567,89 ₽"; whole roubles drop the kopecks: "1 000 ₽".
+QString formatMoney(qint64 kopecks);

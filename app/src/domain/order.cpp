@@ -1,5 +1,7 @@
 #include "order.h"
 
+#include "json_fields.h"
+
 #include "json_view.h"
 #include "memory_hints.h"
 #include "money.h"
@@ -15,93 +17,9 @@
 #include <string>
 #include <utility>
 
+using namespace fields;
+
 namespace {
-
-constexpr double int64Bound = 9223372036854775808.0; // 2^63
-
-// Keys are named by plain literals: a QStringView of a literal measures it on every call, and
-// these run some twenty times per order.
-[[noreturn]] void fail(const char *key, const char *text)
-{
-    throw FormatError(std::string(key) + text);
-}
-
-// Blank is empty or only white space; most texts give their answer at the first character.
-bool isBlank(QStringView text)
-{
-    for (const QChar c : text) {
-        // Printable ASCII and the letters up to U+167F (Cyrillic among them) hold no white space;
-        // only the rest asks Qt's tables.
-        const char16_t unit = c.unicode();
-        if ((unit > 0x20 && unit < 0x85) || (unit > 0xA0 && unit < 0x1680))
-            return false;
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
-
-// A JSON number with no fractional part that fits 64 bits (2.0 counts as 2).
-std::optional<qint64> integralNumber(const json::Value *value)
-{
-    if (!value)
-        return std::nullopt;
-    if (value->isInt())
-        return value->toInt();
-    if (!value->isDouble())
-        return std::nullopt;
-    const double number = value->toDouble();
-    if (!(number >= -int64Bound && number < int64Bound) || std::trunc(number) != number)
-        return std::nullopt;
-    return qint64(number);
-}
-
-// The validation helpers take the value found under `key` (null when the key is absent) and name
-// the key in their message.
-
-// Any JSON string, the empty one included.
-void checkString(const json::Value *value, const char *key)
-{
-    if (!value || !value->isString())
-        fail(key, " must be a string");
-}
-
-QStringView string(const json::Value *value, const char *key)
-{
-    checkString(value, key);
-    return value->toStringView();
-}
-
-// A JSON string that is not blank; returned untrimmed.
-QStringView requiredString(const json::Value *value, const char *key)
-{
-    if (!value || !value->isString() || isBlank(value->toStringView()))
-        fail(key, " must be a non-empty string");
-    return value->toStringView();
-}
-
-json::Object requiredMap(const json::Value *value, const char *key)
-{
-    if (!value || !value->isObject())
-        fail(key, " must be an object");
-    return value->toObject();
-}
-
-qint64 requiredNonNegativeInt(const json::Value *value, const char *key)
-{
-    const std::optional<qint64> number = integralNumber(value);
-    if (!number || *number < 0)
-        fail(key, " must be a non-negative integer");
-    return *number;
-}
-
-qint64 requiredInt(const json::Value *value, const char *key)
-{
-    const std::optional<qint64> number = integralNumber(value);
-    if (!number || *number <= 0)
-        fail(key, " must be a positive integer");
-    return *number;
-}
 
 Instant requiredDateTime(const json::Value *value, const char *key)
 {
@@ -305,16 +223,10 @@ Order Order::fromJson(json::Object &&record)
     return Order(std::move(data));
 }
 
-Workspace Workspace::fromJson(const json::Object &document)
+QList<Order> Order::listFromJson(const json::Array &records)
 {
-    const json::Object snapshot = requiredMap(document.find(u"snapshot"), "snapshot");
-    const json::Value &ordersValue = snapshot.get(u"orders");
-    if (!ordersValue.isArray())
-        throw FormatError("snapshot.orders must be a list");
-    const json::Array records = ordersValue.toArray();
-
-    Workspace workspace;
-    workspace.m_orders.reserve(records.size());
+    QList<Order> orders;
+    orders.reserve(records.size());
     const OrderStorageScope storage(records.size());
     // Records some places ahead are asked for early: each one read cold stalls on every line.
     constexpr qsizetype prefetchDistance = 3;
@@ -323,43 +235,7 @@ Workspace Workspace::fromJson(const json::Object &document)
         const json::Value &record = records[i];
         if (!record.isObject())
             throw FormatError("order must be an object");
-        workspace.m_orders.append(Order::fromJson(record.toObject()));
+        orders.append(Order::fromJson(record.toObject()));
     }
-
-    const json::Value &readOnly = document.get(u"readOnly");
-    if (!readOnly.isBool())
-        throw FormatError("readOnly must be a boolean");
-    workspace.m_readOnly = readOnly.toBool();
-
-    QStringView name;
-    const json::Value &profile = snapshot.get(u"organizationProfile");
-    if (profile.isObject())
-        name = string(profile.toObject().find(u"name"), "name").trimmed();
-
-    workspace.m_version = requiredInt(document.find(u"version"), "version");
-    workspace.m_organizationName = name.isEmpty() ? QStringLiteral("Сервис Velmora") : name.toString();
-    // A top-level object of its own; the values under its keys stay shared.
-    workspace.m_snapshot = json::ObjectBuilder(snapshot).build();
-    return workspace;
-}
-
-Workspace Workspace::sortedNewestFirst() const
-{
-    const auto newer = [](const Order &a, const Order &b) {
-        return a.createdAt() > b.createdAt();
-    };
-    // Workspaces mostly keep their orders newest first already; the list then stays shared rather
-    // than copied order by order for a sort that changes nothing.
-    if (std::is_sorted(m_orders.cbegin(), m_orders.cend(), newer))
-        return *this;
-    Workspace sorted = *this;
-    std::stable_sort(sorted.m_orders.begin(), sorted.m_orders.end(), newer);
-    return sorted;
-}
-
-Workspace Workspace::withVersion(qint64 version) const
-{
-    Workspace changed = *this;
-    changed.m_version = version;
-    return changed;
+    return orders;
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -6,7 +8,8 @@ Item {
     id: mark
 
     property real size: 40
-    property real padding: 7
+    // The mark's room inside the tile, part of the logo's drawing.
+    property real inset: 7
 
     implicitWidth: size
     implicitHeight: size
@@ -15,12 +18,12 @@ Item {
     Canvas {
         id: tile
         // Room around the tile for the shadow's blur and offset.
-        readonly property real margin: 56
+        readonly property real shadowRoom: 56
 
-        x: -margin
-        y: -margin
-        width: mark.size + 2 * margin
-        height: mark.size + 2 * margin
+        x: -shadowRoom
+        y: -shadowRoom
+        width: mark.size + 2 * shadowRoom
+        height: mark.size + 2 * shadowRoom
         onWidthChanged: requestPaint()
         // A canvas hidden when asked to paint stays blank once shown; ask again.
         onVisibleChanged: if (visible)
@@ -31,8 +34,9 @@ Item {
             ctx.reset();
             const radius = 0.27 * mark.size;
             ctx.beginPath();
-            ctx.roundedRect(margin, margin, mark.size, mark.size, radius, radius);
-            const fill = ctx.createLinearGradient(margin, margin, margin + mark.size, margin + mark.size);
+            ctx.roundedRect(shadowRoom, shadowRoom, mark.size, mark.size, radius, radius);
+            const far = shadowRoom + mark.size;
+            const fill = ctx.createLinearGradient(shadowRoom, shadowRoom, far, far);
             fill.addColorStop(0, CrmTheme.brandMarkLight);
             fill.addColorStop(1, CrmTheme.brandMarkDeep);
             ctx.fillStyle = fill;
@@ -47,7 +51,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        anchors.margins: mark.padding
+        anchors.margins: mark.inset
         source: "qrc:/Velmora/assets/brand/brand-mark.png"
         sourceSize: Qt.size(256, 256)
         fillMode: Image.PreserveAspectFit

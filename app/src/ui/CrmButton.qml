@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl as MaterialImpl
@@ -15,9 +17,9 @@ T.Button {
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 42
-    leftPadding: 18
-    rightPadding: 18
-    spacing: 8
+    leftPadding: CrmTheme.spacing18
+    rightPadding: CrmTheme.spacing18
+    spacing: CrmTheme.spacing8
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase
@@ -92,8 +94,8 @@ T.Button {
 
         Rectangle {
             anchors.fill: parent
-            anchors.margins: -3
-            radius: parent.radius + 3
+            anchors.margins: -CrmTheme.focusRingOffset
+            radius: parent.radius + CrmTheme.focusRingOffset
             color: "transparent"
             border.width: 2
             border.color: CrmTheme.primary

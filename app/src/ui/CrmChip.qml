@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Velmora
@@ -11,8 +13,8 @@ T.Button {
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 32
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: CrmTheme.spacing12
+    rightPadding: CrmTheme.spacing12
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase

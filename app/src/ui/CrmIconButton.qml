@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -40,7 +42,7 @@ T.Button {
     }
 
     background: Rectangle {
-        radius: control.look === CrmIconButton.Plain ? width / 2 : 8
+        radius: control.look === CrmIconButton.Plain ? width / 2 : CrmTheme.controlRadius
         color: control.look === CrmIconButton.Square ? CrmTheme.surface : "transparent"
 
         border.width: control.visualFocus ? 2 : control.look === CrmIconButton.Plain ? 0 : 1

@@ -1,4 +1,5 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Glyphs of the bundled Material icon font, one per icon subject the screens use. Views name the

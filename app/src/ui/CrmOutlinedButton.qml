@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material.impl as MaterialImpl
@@ -11,9 +13,9 @@ T.Button {
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 40
-    leftPadding: 14
-    rightPadding: 14
-    spacing: 8
+    leftPadding: CrmTheme.spacing14
+    rightPadding: CrmTheme.spacing14
+    spacing: CrmTheme.spacing8
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase

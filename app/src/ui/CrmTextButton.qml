@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Velmora
@@ -8,9 +10,9 @@ T.Button {
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(30, implicitContentHeight + topPadding + bottomPadding)
-    padding: 6
-    leftPadding: 8
-    rightPadding: 8
+    padding: CrmTheme.spacing6
+    leftPadding: CrmTheme.spacing8
+    rightPadding: CrmTheme.spacing8
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase

@@ -28,8 +28,8 @@ T.TextField {
 
     implicitWidth: 240
     implicitHeight: boxHeight + errorAreaHeight
-    leftPadding: CrmTheme.fieldPaddingHorizontal + (leadingIcon !== "" ? 28 : 0)
-    rightPadding: CrmTheme.fieldPaddingHorizontal + (trailing ? trailing.width + 2 : 0)
+    leftPadding: CrmTheme.fieldPaddingHorizontal + (leadingIcon !== "" ? CrmTheme.spacing28 : 0)
+    rightPadding: CrmTheme.fieldPaddingHorizontal + (trailing ? trailing.width + CrmTheme.spacing2 : 0)
     topPadding: CrmTheme.fieldPaddingVertical
     bottomPadding: CrmTheme.fieldPaddingVertical + errorAreaHeight
     verticalAlignment: TextInput.AlignVCenter
@@ -135,7 +135,7 @@ T.TextField {
                 x: 4
                 text: control.label
                 font.family: CrmTheme.fontFamily
-                font.pixelSize: control.labelFloats ? 12 : CrmTheme.fieldLabelSize
+                font.pixelSize: control.labelFloats ? CrmTheme.textCaption : CrmTheme.fieldLabelSize
                 color: control.hasError ? CrmTheme.error
                      : control.activeFocus ? CrmTheme.primary : CrmTheme.onSurfaceVariant
             }

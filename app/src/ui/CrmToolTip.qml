@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Velmora
@@ -13,11 +15,11 @@ T.ToolTip {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
 
-    margins: 8
-    topPadding: 6
-    bottomPadding: 6
-    leftPadding: 10
-    rightPadding: 10
+    margins: CrmTheme.spacing8
+    topPadding: CrmTheme.spacing6
+    bottomPadding: CrmTheme.spacing6
+    leftPadding: CrmTheme.spacing10
+    rightPadding: CrmTheme.spacing10
     delay: 500
     font.family: CrmTheme.fontFamily
     font.pixelSize: CrmTheme.textCaption
@@ -32,6 +34,6 @@ T.ToolTip {
 
     background: Rectangle {
         color: CrmTheme.inverseSurface
-        radius: 6
+        radius: CrmTheme.badgeRadius
     }
 }

@@ -1,5 +1,7 @@
 #include "crm_theme.h"
 
+#include "domain/order_status.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QVariantAnimation>
@@ -153,10 +155,13 @@ void CrmTheme::setIsDark(bool dark)
         applyDarkness(target);
         return;
     }
-    // A switch in the middle of a switch turns back from where the colours are.
-    m_transition->setStartValue(m_darkness);
+    // A switch in the middle of a switch turns back from where the colours are. Taken before the
+    // animation is touched: setting its values moves the darkness through valueChanged.
+    const qreal from = m_darkness;
+    const int duration = qMax(1, qRound(m_transitionDuration * qAbs(target - from)));
+    m_transition->setStartValue(from);
     m_transition->setEndValue(target);
-    m_transition->setDuration(qMax(1, qRound(m_transitionDuration * qAbs(target - m_darkness))));
+    m_transition->setDuration(duration);
     m_transition->start();
 }
 
@@ -175,6 +180,37 @@ void CrmTheme::applyDarkness(qreal darkness)
     m_darkness = darkness;
     m_colors = blend(light().colors, dark().colors, darkness);
     emit colorsChanged();
+}
+
+QString CrmTheme::statusTone(const QString &status)
+{
+    const OrderStatus *known = findOrderStatus(status);
+    return (known ? *known : orderStatuses.back()).code.toString();
+}
+
+std::pair<QColor, QColor> CrmTheme::statusColors(QStringView status, qreal darkness)
+{
+    // "cancelled" stands for every unknown status.
+    const OrderStatus *known = findOrderStatus(status);
+    const OrderStatus &chosen = known ? *known : orderStatuses.back();
+    return {blend(QColor::fromRgb(chosen.lightBackground), QColor::fromRgb(chosen.darkBackground), darkness),
+            blend(QColor::fromRgb(chosen.lightText), QColor::fromRgb(chosen.darkText), darkness)};
+}
+
+QVariantMap CrmTheme::statusBackgrounds() const
+{
+    QVariantMap backgrounds;
+    for (const OrderStatus &status : orderStatuses)
+        backgrounds.insert(status.code.toString(), statusColors(status.code, m_darkness).first);
+    return backgrounds;
+}
+
+QVariantMap CrmTheme::statusTexts() const
+{
+    QVariantMap texts;
+    for (const OrderStatus &status : orderStatuses)
+        texts.insert(status.code.toString(), statusColors(status.code, m_darkness).second);
+    return texts;
 }
 
 CrmContextColors::CrmContextColors(CrmTheme *theme, QObject *parent)

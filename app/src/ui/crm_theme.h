@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringView>
+#include <QVariantMap>
+
+#include <utility>
 
 class QVariantAnimation;
 
@@ -93,6 +97,38 @@ struct CrmShapes {
     int textTitle = 16;
     int textHeadline = 22;
     int textDisplay = 28;
+    int textLead = 17;
+    int textTitleLarge = 18;
+    int textHeadlineSmall = 20;
+    int textFigure = 24;
+    // The spacing scale, in pixels: every gap, margin and padding of the views is one of these or 0.
+    // The names say the size, so a layout reads as it measures.
+    int spacing2 = 2;
+    int spacing4 = 4;
+    int spacing6 = 6;
+    int spacing8 = 8;
+    int spacing10 = 10;
+    int spacing12 = 12;
+    int spacing14 = 14;
+    int spacing16 = 16;
+    int spacing18 = 18;
+    int spacing20 = 20;
+    int spacing22 = 22;
+    int spacing24 = 24;
+    int spacing26 = 26;
+    int spacing28 = 28;
+    // The width of a border or divider, also the gap that lets one show between two fills.
+    int hairline = 1;
+    // How far a focus ring stands outside its control.
+    int focusRingOffset = 3;
+    // Corner radii beside the card, field, button and chip ones above.
+    int barRadius = 2;
+    int smallRadius = 4;
+    int badgeRadius = 6;
+    int controlRadius = 8;
+    int itemRadius = 9;
+    int tileRadius = 14;
+    int dialogRadius = 16;
 
     bool operator==(const CrmShapes &) const = default;
 };
@@ -186,6 +222,39 @@ class CrmTheme : public QObject {
     Q_PROPERTY(int textTitle READ textTitle CONSTANT)
     Q_PROPERTY(int textHeadline READ textHeadline CONSTANT)
     Q_PROPERTY(int textDisplay READ textDisplay CONSTANT)
+    Q_PROPERTY(int textLead READ textLead CONSTANT)
+    Q_PROPERTY(int textTitleLarge READ textTitleLarge CONSTANT)
+    Q_PROPERTY(int textHeadlineSmall READ textHeadlineSmall CONSTANT)
+    Q_PROPERTY(int textFigure READ textFigure CONSTANT)
+    Q_PROPERTY(int spacing2 READ spacing2 CONSTANT)
+    Q_PROPERTY(int spacing4 READ spacing4 CONSTANT)
+    Q_PROPERTY(int spacing6 READ spacing6 CONSTANT)
+    Q_PROPERTY(int spacing8 READ spacing8 CONSTANT)
+    Q_PROPERTY(int spacing10 READ spacing10 CONSTANT)
+    Q_PROPERTY(int spacing12 READ spacing12 CONSTANT)
+    Q_PROPERTY(int spacing14 READ spacing14 CONSTANT)
+    Q_PROPERTY(int spacing16 READ spacing16 CONSTANT)
+    Q_PROPERTY(int spacing18 READ spacing18 CONSTANT)
+    Q_PROPERTY(int spacing20 READ spacing20 CONSTANT)
+    Q_PROPERTY(int spacing22 READ spacing22 CONSTANT)
+    Q_PROPERTY(int spacing24 READ spacing24 CONSTANT)
+    Q_PROPERTY(int spacing26 READ spacing26 CONSTANT)
+    Q_PROPERTY(int spacing28 READ spacing28 CONSTANT)
+    Q_PROPERTY(int hairline READ hairline CONSTANT)
+    Q_PROPERTY(int focusRingOffset READ focusRingOffset CONSTANT)
+    Q_PROPERTY(int barRadius READ barRadius CONSTANT)
+    Q_PROPERTY(int smallRadius READ smallRadius CONSTANT)
+    Q_PROPERTY(int badgeRadius READ badgeRadius CONSTANT)
+    Q_PROPERTY(int controlRadius READ controlRadius CONSTANT)
+    Q_PROPERTY(int itemRadius READ itemRadius CONSTANT)
+    Q_PROPERTY(int tileRadius READ tileRadius CONSTANT)
+    Q_PROPERTY(int dialogRadius READ dialogRadius CONSTANT)
+    // The badge colours of an order status, keyed by the status codes the client knows; a view
+    // looks a status up through statusTone, which stands a known colour in for any other code.
+    Q_PROPERTY(QVariantMap statusBackgrounds READ statusBackgrounds NOTIFY colorsChanged)
+    Q_PROPERTY(QVariantMap statusTexts READ statusTexts NOTIFY colorsChanged)
+    Q_PROPERTY(QColor paid READ paid CONSTANT)
+    Q_PROPERTY(QColor unpaid READ unpaid CONSTANT)
 
 public:
     explicit CrmTheme(QObject *parent = nullptr);
@@ -261,6 +330,44 @@ public:
     int textTitle() const { return m_shapes.textTitle; }
     int textHeadline() const { return m_shapes.textHeadline; }
     int textDisplay() const { return m_shapes.textDisplay; }
+    int textLead() const { return m_shapes.textLead; }
+    int textTitleLarge() const { return m_shapes.textTitleLarge; }
+    int textHeadlineSmall() const { return m_shapes.textHeadlineSmall; }
+    int textFigure() const { return m_shapes.textFigure; }
+    int spacing2() const { return m_shapes.spacing2; }
+    int spacing4() const { return m_shapes.spacing4; }
+    int spacing6() const { return m_shapes.spacing6; }
+    int spacing8() const { return m_shapes.spacing8; }
+    int spacing10() const { return m_shapes.spacing10; }
+    int spacing12() const { return m_shapes.spacing12; }
+    int spacing14() const { return m_shapes.spacing14; }
+    int spacing16() const { return m_shapes.spacing16; }
+    int spacing18() const { return m_shapes.spacing18; }
+    int spacing20() const { return m_shapes.spacing20; }
+    int spacing22() const { return m_shapes.spacing22; }
+    int spacing24() const { return m_shapes.spacing24; }
+    int spacing26() const { return m_shapes.spacing26; }
+    int spacing28() const { return m_shapes.spacing28; }
+    int hairline() const { return m_shapes.hairline; }
+    int focusRingOffset() const { return m_shapes.focusRingOffset; }
+    int barRadius() const { return m_shapes.barRadius; }
+    int smallRadius() const { return m_shapes.smallRadius; }
+    int badgeRadius() const { return m_shapes.badgeRadius; }
+    int controlRadius() const { return m_shapes.controlRadius; }
+    int itemRadius() const { return m_shapes.itemRadius; }
+    int tileRadius() const { return m_shapes.tileRadius; }
+    int dialogRadius() const { return m_shapes.dialogRadius; }
+
+    // The code whose colours a status badge shows: the status itself when the client knows it,
+    // else "cancelled", the quietest of them.
+    Q_INVOKABLE static QString statusTone(const QString &status);
+    // (background, text) of a status badge, `darkness` of the way from the light theme to the dark.
+    static std::pair<QColor, QColor> statusColors(QStringView status, qreal darkness);
+    QVariantMap statusBackgrounds() const;
+    QVariantMap statusTexts() const;
+    // The payment badge: paid reads as success, unpaid as a warning, in both themes.
+    QColor paid() const { return m_palette.success; }
+    QColor unpaid() const { return m_palette.warning; }
 
     QString fontFamily() const { return m_shapes.fontFamily; }
     static QString iconFontFamily();

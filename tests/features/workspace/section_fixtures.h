@@ -5,7 +5,7 @@
 
 #include "core/api/crm_api.h"
 #include "features/workspace/dialog_host.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "loopback_server.h"
 
 #include <QCoroSignal>

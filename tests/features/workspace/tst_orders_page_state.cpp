@@ -1,5 +1,6 @@
 #include "core/api/crm_api.h"
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "loopback_server.h"
 
 #include <QCoroTask>
@@ -266,7 +267,7 @@ private slots:
         const json::Object before = state->workspace()->snapshot();
         const json::Value newOrder = json::parse(orderJson(2, "2025-02-01T10:00:00Z"));
         const json::Object sent =
-            before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders").prepended(newOrder));
+            before.inserted(u"orders", fields::snapshotList(before, u"orders").prepended(newOrder));
         QSignalSpy saving(state.get(), &OrdersPageState::savingChanged);
         QVERIFY(QCoro::waitFor(
             state->saveSnapshot(*state->workspace(), sent, QStringLiteral("Заказ №2 сохранён"))));
@@ -384,7 +385,7 @@ private slots:
         server->on("PUT", "/api/v1/workspace", Response::json(R"({"version":5})"));
         const json::Object before = state->workspace()->snapshot();
         const json::Object sent =
-            before.inserted(u"orders", OrdersPageState::snapshotList(before, u"orders")
+            before.inserted(u"orders", fields::snapshotList(before, u"orders")
                                            .prepended(json::parse(orderJson(2, "2025-02-01T10:00:00Z"))));
         QVERIFY(QCoro::waitFor(
             state->saveSnapshot(*state->workspace(), sent, QStringLiteral("Заказ №2 сохранён"))));
@@ -533,12 +534,12 @@ private slots:
     {
         const json::Object object =
             json::parse(R"({"list":[1],"notList":{},"name":"  Мастер ","blank":"  ","n":5})").toObject();
-        QCOMPARE(OrdersPageState::snapshotList(object, u"list").size(), 1);
-        QVERIFY(OrdersPageState::snapshotList(object, u"notList").isEmpty());
-        QVERIFY(OrdersPageState::snapshotList(object, u"missing").isEmpty());
-        QCOMPARE(OrdersPageState::mapString(object, u"name", QStringLiteral("x")), QStringLiteral("Мастер"));
-        QCOMPARE(OrdersPageState::mapString(object, u"blank", QStringLiteral("x")), QStringLiteral("x"));
-        QCOMPARE(OrdersPageState::mapString(object, u"n", QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(fields::snapshotList(object, u"list").size(), 1);
+        QVERIFY(fields::snapshotList(object, u"notList").isEmpty());
+        QVERIFY(fields::snapshotList(object, u"missing").isEmpty());
+        QCOMPARE(fields::mapString(object, u"name", QStringLiteral("x")), QStringLiteral("Мастер"));
+        QCOMPARE(fields::mapString(object, u"blank", QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(fields::mapString(object, u"n", QStringLiteral("x")), QStringLiteral("x"));
     }
 
     // The dialog seam as the views use it: a request goes out, the answer resumes the handler

@@ -4,7 +4,7 @@
 // stays current: by the workspace's tag, or, from a server without tags, by a full load at most
 // once per period.
 
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/orders/orders_page_state.h"
 #include "features/workspace/workspace_change.h"
 #include "workspace_fixture.h"
 

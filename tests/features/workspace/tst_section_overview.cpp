@@ -4,6 +4,7 @@
 #include "features/workspace/overview/overview_handlers.h"
 #include "features/workspace/section_builder.h"
 #include "features/workspace/section_overview.h"
+#include "features/workspace/workspace_sections.h"
 #include "section_fixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -53,43 +54,6 @@ QStringList metricTexts(const SectionView &view)
     for (const OverviewMetric &metric : view.metrics)
         lines << metric.label + u'=' + metric.value;
     return lines;
-}
-
-SectionHandlers someHandlers(int *calls)
-{
-    SectionHandlers handlers;
-    handlers.editOrganizationProfile = [calls] {
-        ++*calls;
-    };
-    handlers.addSpreadsheet = [calls] {
-        ++*calls;
-    };
-    handlers.editSpreadsheet = [calls](const json::Value &) {
-        ++*calls;
-    };
-    handlers.changeAppointment = [calls](const json::Object &) {
-        ++*calls;
-    };
-    handlers.editBookingSettings = [calls] {
-        ++*calls;
-    };
-    handlers.markAppointmentsRead = [calls] {
-        ++*calls;
-    };
-    // Team and branches.
-    handlers.inviteMember = [calls] {
-        ++*calls;
-    };
-    handlers.addLocation = [calls] {
-        ++*calls;
-    };
-    handlers.editTeamMember = [calls](const json::Value &) {
-        ++*calls;
-    };
-    handlers.editLocation = [calls](const json::Value &) {
-        ++*calls;
-    };
-    return handlers;
 }
 
 } // namespace
@@ -144,7 +108,7 @@ private slots:
         QFETCH(QString, emptyText);
         QFETCH(QStringList, actions);
         LoadedPage loaded(fixtures::workspaceJson({}));
-        const SectionContent content = buildSection(*loaded.page, false, {}, title);
+        const SectionContent content = buildSection(*loaded.page, title);
         QCOMPARE(content.phase, SectionContent::Phase::Ready);
         QCOMPARE(content.view.title, title);
         QCOMPARE(content.view.icon, icon);
@@ -164,20 +128,19 @@ private slots:
     {
         LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}));
         OrdersPageState fresh;
-        QCOMPARE(buildSection(fresh, false, {}, QStringLiteral("Клиенты")).phase,
-                 SectionContent::Phase::Loading);
+        QCOMPARE(buildSection(fresh, QStringLiteral("Клиенты")).phase, SectionContent::Phase::Loading);
 
         // A reload while a workspace is held keeps showing it.
         loaded.server->on("GET", "/api/v1/workspace",
                           loopback::Response::json(fixtures::workspaceJson({})).hold());
         auto reload = loaded.page->load();
         QVERIFY(loaded.page->loading());
-        const SectionContent during = buildSection(*loaded.page, false, {}, QStringLiteral("Клиенты"));
+        const SectionContent during = buildSection(*loaded.page, QStringLiteral("Клиенты"));
         QCOMPARE(during.phase, SectionContent::Phase::Ready);
         QCOMPARE(during.view.rows.size(), 1);
         loaded.server->release();
         QCoro::waitFor(std::move(reload));
-        QCOMPARE(buildSection(*loaded.page, false, {}, QStringLiteral("Клиенты")).view.rows.size(), 0);
+        QCOMPARE(buildSection(*loaded.page, QStringLiteral("Клиенты")).view.rows.size(), 0);
     }
 
     void failedFirstLoadShowsTheError_data()
@@ -199,7 +162,7 @@ private slots:
         OrdersPageState page;
         page.setApi(&api);
         QCoro::waitFor(page.load());
-        const SectionContent content = buildSection(page, false, {}, QStringLiteral("Настройки"));
+        const SectionContent content = buildSection(page, QStringLiteral("Настройки"));
         QCOMPARE(content.phase, SectionContent::Phase::Failed);
         QCOMPARE(content.errorMessage, message);
     }
@@ -217,8 +180,14 @@ private slots:
         const QByteArray spreadsheets = R"(,"spreadsheets":[{"id":"s1","title":"Смены","sheets":[{}]}])";
         LoadedPage loaded(fixtures::workspaceJson({OrderFields{}}, spreadsheets, 1, true), appointmentsJson,
                           teamJson);
-        int calls = 0;
-        const SectionContent content = buildSection(*loaded.page, false, someHandlers(&calls), title);
+        // A title no section has gets the fallback, which has nothing to press.
+        const SectionEntry *entry = SectionRegistry::findByTitle(title);
+        WorkspaceSections sections;
+        sections.setPage(loaded.page.get());
+        const auto sectionOf = [entry](WorkspaceSections &sections) {
+            return entry ? sections.section(entry->id) : nullptr;
+        };
+        const SectionContent content = buildSection(*loaded.page, title, sectionOf(sections));
         for (const OverviewAction &action : content.view.actions)
             QVERIFY2(!action.onPressed, qPrintable(action.label));
         for (const OverviewRow &row : content.view.rows)
@@ -226,12 +195,12 @@ private slots:
 
         LoadedPage writable(fixtures::workspaceJson({OrderFields{}}, spreadsheets), appointmentsJson,
                             teamJson);
-        const SectionContent open = buildSection(*writable.page, false, someHandlers(&calls), title);
-        // Only the profile, the spreadsheets, the booking section and the team have their handlers yet.
-        const bool handled = title == u"Настройки" || title == u"Таблицы" || title == u"Онлайн-запись" ||
-                             title == u"Команда и филиалы";
+        WorkspaceSections writableSections;
+        writableSections.setPage(writable.page.get());
+        const SectionContent open = buildSection(*writable.page, title, sectionOf(writableSections));
+        // Every section's actions have their handlers.
         for (const OverviewAction &action : open.view.actions)
-            QCOMPARE(bool(action.onPressed), handled);
+            QVERIFY2(action.onPressed, qPrintable(action.label));
         if (title == u"Таблицы")
             QVERIFY(open.view.rows.size() == 1 && open.view.rows[0].onTap);
         // A request without a text status cannot be changed, so its row offers no tap.
@@ -243,7 +212,7 @@ private slots:
     void bookingFrame()
     {
         LoadedPage loaded(fixtures::workspaceJson({}), appointmentsJson);
-        const SectionView view = buildSection(*loaded.page, false, {}, QStringLiteral("Онлайн-запись")).view;
+        const SectionView view = buildSection(*loaded.page, QStringLiteral("Онлайн-запись")).view;
         // Only an explicit false is new.
         QCOMPARE(metricTexts(view),
                  (QStringList{QStringLiteral("Всего записей=3"), QStringLiteral("Новые=1")}));
@@ -258,8 +227,7 @@ private slots:
     void teamFrame()
     {
         LoadedPage loaded(fixtures::workspaceJson({}), R"({"appointments":[]})", teamJson);
-        const SectionView view =
-            buildSection(*loaded.page, false, {}, QStringLiteral("Команда и филиалы")).view;
+        const SectionView view = buildSection(*loaded.page, QStringLiteral("Команда и филиалы")).view;
         // Entries that are not objects still count, and show every fallback.
         QCOMPARE(metricTexts(view),
                  (QStringList{QStringLiteral("Сотрудников=3"), QStringLiteral("Филиалов=2"),
@@ -377,17 +345,20 @@ private slots:
         fixtures::ScriptedDialogHost dialogs;
         loaded.page->setDialogs(&dialogs);
         loaded.page->setSection(QStringLiteral("Настройки"));
-        OverviewHandlers handlers;
-        handlers.setPage(loaded.page.get());
+        WorkspaceSections sections;
+        sections.setPage(loaded.page.get());
         SectionOverviewState state;
         state.setPage(loaded.page.get());
-        state.setOverviewHandlers(&handlers);
+        state.setSections(&sections);
         QVERIFY(state.actions()->data(state.actions()->index(0), OverviewActionsModel::EnabledRole).toBool());
-        state.activateRow(0);
-        state.activateRow(-1);
-        state.triggerAction(5);
+        const QString actionId =
+            state.actions()->data(state.actions()->index(0), OverviewActionsModel::IdRole).toString();
+        QVERIFY(!actionId.isEmpty());
+        state.activateRow(QStringLiteral("#0"));
+        state.activateRow(QString());
+        state.triggerAction(QStringLiteral("action:Нет такого"));
         QVERIFY(dialogs.opened.isEmpty());
-        state.triggerAction(0);
+        state.triggerAction(actionId);
         QCOMPARE(dialogs.opened.size(), 1);
         QCOMPARE(dialogs.opened[0].kind, DialogKind::OrganizationProfile);
         QCOMPARE(state.nextTappableRow(-1, 1), -1);

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 import "find.js" as Find
@@ -22,7 +24,6 @@ Item {
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         Component.onCompleted: page.controller.section = "Онлайн-запись"
     }
 
@@ -33,9 +34,9 @@ Item {
             if (page.controller.loading)
                 return;
             if (scene.section === "status")
-                page.bookingHandlers.startChangeAppointmentAt(0);
+                page.sections.handlers(SectionId.Booking).startChangeAppointmentAt(0);
             else
-                page.bookingHandlers.startEditBookingSettings();
+                page.sections.handlers(SectionId.Booking).startEditBookingSettings();
         }
     }
 

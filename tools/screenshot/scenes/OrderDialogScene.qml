@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 import "find.js" as Find
@@ -18,20 +20,25 @@ Item {
 
     property bool settled: false
 
+    // The id of the first order the dashboard shows.
+    function firstOrderId() {
+        const orders = page.controller.orders;
+        return orders.data(orders.index(0, 0), OrdersListModel.IdRole);
+    }
+
     OrdersPage {
         id: page
         anchors.fill: parent
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
     }
 
     Connections {
         target: page.controller
         function onWorkspaceChanged() {
             if (scene.dialog === "edit")
-                page.orderHandlers.startOpenOrder(0);
+                page.orderHandlers.startOpenOrder(scene.firstOrderId());
             else if (scene.dialog === "import")
                 page.orderHandlers.startImportOrders();
             else if (scene.dialog === "importFilled" || scene.dialog === "importing")

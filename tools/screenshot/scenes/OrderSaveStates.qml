@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 import "find.js" as Find
@@ -20,6 +22,13 @@ Item {
                                       : !dialog.busy && dialog.failure !== "")
 
     property bool settled: false
+
+    // The id of the first order the dashboard shows.
+    function firstOrderId() {
+        const orders = page.controller.orders;
+        return orders.data(orders.index(0, 0), OrdersListModel.IdRole);
+    }
+
     // The dialog opens once: a workspace loaded again after a conflict opens nothing more.
     property bool started: false
     // The discard question has opened and given its safe answer the focus.
@@ -31,7 +40,6 @@ Item {
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
     }
 
     Connections {
@@ -43,7 +51,7 @@ Item {
             if (scene.section === "discard")
                 page.orderHandlers.startCreateOrder();
             else
-                page.orderHandlers.startOpenOrder(0);
+                page.orderHandlers.startOpenOrder(scene.firstOrderId());
         }
     }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -34,7 +36,6 @@ Item {
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         Component.onCompleted: page.controller.section = "Кассы и платежи"
     }
 
@@ -42,9 +43,9 @@ Item {
         target: page.controller
         function onWorkspaceChanged() {
             if (scene.section.startsWith("cashbox"))
-                page.paymentHandlers.startAddCashbox();
+                page.sections.handlers(SectionId.Payments).startAddCashbox();
             else
-                page.paymentHandlers.startAddPayment();
+                page.sections.handlers(SectionId.Payments).startAddPayment();
         }
     }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -11,7 +13,6 @@ Item {
     AuthPage {
         anchors.fill: parent
         api: scene.api
-        isDark: scene.isDark
         Component.onCompleted: {
             form.setMode(AuthPageState.Registration);
             form.name = "Анна";

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -13,7 +15,6 @@ Item {
         id: page
         anchors.fill: parent
         api: scene.api
-        isDark: scene.isDark
         Component.onCompleted: {
             form.setMode(AuthPageState.Registration);
             form.name = "Анна Смирнова";

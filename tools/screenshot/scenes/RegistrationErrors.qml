@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -12,7 +14,6 @@ Item {
     AuthPage {
         anchors.fill: parent
         api: scene.api
-        isDark: scene.isDark
         Component.onCompleted: {
             form.setMode(AuthPageState.Registration);
             form.name = "А";

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -13,7 +15,6 @@ Item {
         organizationName: "Сервис Velmora"
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         section: "Кассы и платежи"
         body: SampleSection {
             title: "Кассы и платежи"

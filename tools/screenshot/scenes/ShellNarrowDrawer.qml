@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -14,7 +16,6 @@ Item {
         organizationName: "Сервис Velmora"
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         section: "Онлайн-запись"
         body: SampleSection {
             title: "Онлайн-запись"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 import "find.js" as Find
@@ -15,7 +17,6 @@ Item {
         organizationName: "Сервис Velmora"
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         section: "Клиенты"
         body: SampleSection {
             title: "Клиенты"

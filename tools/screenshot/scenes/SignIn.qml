@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -11,6 +13,5 @@ Item {
     AuthPage {
         anchors.fill: parent
         api: scene.api
-        isDark: scene.isDark
     }
 }

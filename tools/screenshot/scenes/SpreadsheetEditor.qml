@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 import "find.js" as Find
@@ -21,14 +23,13 @@ Item {
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         Component.onCompleted: page.controller.section = "Таблицы"
     }
 
     Connections {
         target: page.controller
         function onWorkspaceChanged() {
-            page.spreadsheetHandlers.startEditSpreadsheetAt(scene.section === "empty" ? 0 : 1);
+            page.sections.handlers(SectionId.Spreadsheets).startEditSpreadsheetAt(scene.section === "empty" ? 0 : 1);
         }
     }
 

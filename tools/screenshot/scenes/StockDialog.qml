@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -34,7 +36,6 @@ Item {
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         Component.onCompleted: page.controller.section = "Склад"
     }
 
@@ -42,9 +43,9 @@ Item {
         target: page.controller
         function onWorkspaceChanged() {
             if (scene.section.startsWith("item"))
-                page.stockHandlers.startAddStockItem();
+                page.sections.handlers(SectionId.Stock).startAddStockItem();
             else
-                page.stockHandlers.startChangeStockItemAt(1);
+                page.sections.handlers(SectionId.Stock).startChangeStockItemAt(1);
         }
     }
 

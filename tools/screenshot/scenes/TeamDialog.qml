@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 import "find.js" as Find
@@ -24,7 +26,6 @@ Item {
         api: scene.api
         userName: "Анна Смирнова"
         userEmail: "anna.smirnova@velmora.ru"
-        isDark: scene.isDark
         Component.onCompleted: page.controller.section = "Команда и филиалы"
     }
 
@@ -39,7 +40,7 @@ Item {
             if (scene.requested)
                 return;
             scene.requested = true;
-            const handlers = page.teamHandlers;
+            const handlers = page.sections.handlers(SectionId.Team);
             if (scene.section === "invite")
                 handlers.startInviteMember();
             else if (scene.section === "member")

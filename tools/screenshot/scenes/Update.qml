@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -30,7 +32,6 @@ Item {
         AuthPage {
             anchors.fill: parent
             api: scene.api
-            isDark: scene.isDark
         }
     }
 

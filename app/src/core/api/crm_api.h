@@ -2,7 +2,7 @@
 
 #include "api_exception.h"
 #include "core/http/http_client.h"
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "json.h"
 #include "network_error.h"
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,6 +10,9 @@ import Velmora
 Rectangle {
     id: card
 
+    // The room around the form: the card's own layout dimension.
+    readonly property int inset: 34
+
     required property AuthPageState form
 
     signal forgotPassword
@@ -15,9 +20,9 @@ Rectangle {
     readonly property bool registration: form.mode === AuthPageState.Registration
 
     implicitWidth: 460
-    implicitHeight: content.implicitHeight + 2 * 34
+    implicitHeight: content.implicitHeight + 2 * inset
     color: CrmTheme.surface
-    radius: 16
+    radius: CrmTheme.dialogRadius
     border.width: 1
     border.color: CrmTheme.outline
 
@@ -42,13 +47,13 @@ Rectangle {
     ColumnLayout {
         id: content
         anchors.fill: parent
-        anchors.margins: 34
+        anchors.margins: card.inset
         spacing: 0
 
         Rectangle {
             implicitWidth: 48
             implicitHeight: 48
-            radius: 13
+            radius: CrmTheme.tileRadius
             color: CrmTheme.primaryContainer
 
             CrmIcon {
@@ -61,7 +66,7 @@ Rectangle {
 
         Label {
             objectName: "authTitle"
-            Layout.topMargin: 14
+            Layout.topMargin: CrmTheme.spacing14
             Layout.fillWidth: true
             text: card.registration ? "Создание аккаунта" : "Вход в CRM"
             font.pixelSize: CrmTheme.textDisplay
@@ -71,7 +76,7 @@ Rectangle {
             Accessible.role: Accessible.Heading
         }
         Label {
-            Layout.topMargin: 6
+            Layout.topMargin: CrmTheme.spacing6
             Layout.fillWidth: true
             text: card.registration ? "После регистрации создадим отдельную CRM" : "Продолжите работу со своим сервисом"
             lineHeightMode: Text.FixedHeight
@@ -82,11 +87,11 @@ Rectangle {
         }
 
         Rectangle {
-            Layout.topMargin: 16
+            Layout.topMargin: CrmTheme.spacing16
             Layout.fillWidth: true
             visible: card.form.notice !== ""
             implicitHeight: noticeRow.implicitHeight + 20
-            radius: 8
+            radius: CrmTheme.controlRadius
             color: CrmTheme.primaryContainer
             Accessible.role: Accessible.AlertMessage
             Accessible.name: card.form.notice
@@ -94,10 +99,10 @@ Rectangle {
             RowLayout {
                 id: noticeRow
                 anchors.fill: parent
-                anchors.margins: 10
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                spacing: 10
+                anchors.margins: CrmTheme.spacing10
+                anchors.leftMargin: CrmTheme.spacing12
+                anchors.rightMargin: CrmTheme.spacing12
+                spacing: CrmTheme.spacing10
 
                 CrmIcon {
                     Layout.alignment: Qt.AlignTop
@@ -118,21 +123,21 @@ Rectangle {
 
         ModeSwitch {
             objectName: "modeSwitch"
-            Layout.topMargin: 20
+            Layout.topMargin: CrmTheme.spacing20
             Layout.fillWidth: true
             mode: card.form.mode
             onModeChosen: mode => card.form.setMode(mode)
         }
 
         FieldLabel {
-            Layout.topMargin: 18
+            Layout.topMargin: CrmTheme.spacing18
             visible: card.registration
             text: "Ваше имя"
         }
         CrmTextField {
             id: nameField
             objectName: "nameField"
-            Layout.topMargin: 6
+            Layout.topMargin: CrmTheme.spacing6
             Layout.fillWidth: true
             visible: card.registration
             placeholderText: "Александр"
@@ -145,13 +150,13 @@ Rectangle {
         }
 
         FieldLabel {
-            Layout.topMargin: card.registration ? 10 : 18
+            Layout.topMargin: card.registration ? CrmTheme.spacing10 : CrmTheme.spacing18
             text: "Email"
         }
         CrmTextField {
             id: emailField
             objectName: "emailField"
-            Layout.topMargin: 6
+            Layout.topMargin: CrmTheme.spacing6
             Layout.fillWidth: true
             placeholderText: "name@example.com"
             autofillHint: "email"
@@ -163,13 +168,13 @@ Rectangle {
         }
 
         FieldLabel {
-            Layout.topMargin: card.registration ? 10 : 14
+            Layout.topMargin: card.registration ? CrmTheme.spacing10 : CrmTheme.spacing14
             text: "Пароль"
         }
         CrmTextField {
             id: passwordField
             objectName: "passwordField"
-            Layout.topMargin: 6
+            Layout.topMargin: CrmTheme.spacing6
             Layout.fillWidth: true
             placeholderText: card.registration ? "Минимум 8 символов" : "Ваш пароль"
             autofillHint: card.registration ? "newPassword" : "password"
@@ -193,23 +198,23 @@ Rectangle {
 
         CrmTextButton {
             objectName: "forgotPasswordButton"
-            Layout.topMargin: 6
+            Layout.topMargin: CrmTheme.spacing6
             Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: -8
+            Layout.rightMargin: -CrmTheme.spacing8
             visible: !card.registration
             text: "Забыли пароль?"
             onClicked: card.forgotPassword()
         }
 
         FieldLabel {
-            Layout.topMargin: 10
+            Layout.topMargin: CrmTheme.spacing10
             visible: card.registration
             text: "Повторите пароль"
         }
         CrmTextField {
             id: confirmationField
             objectName: "confirmationField"
-            Layout.topMargin: 6
+            Layout.topMargin: CrmTheme.spacing6
             Layout.fillWidth: true
             visible: card.registration
             placeholderText: "Ещё раз"
@@ -225,11 +230,11 @@ Rectangle {
 
         Rectangle {
             objectName: "errorBox"
-            Layout.topMargin: card.registration ? 14 : 8
+            Layout.topMargin: card.registration ? CrmTheme.spacing14 : CrmTheme.spacing8
             Layout.fillWidth: true
             visible: card.form.error !== ""
             implicitHeight: errorRow.implicitHeight + 20
-            radius: 8
+            radius: CrmTheme.controlRadius
             color: CrmTheme.errorContainer
             border.width: 1
             border.color: Qt.alpha(CrmTheme.error, 0.28)
@@ -239,11 +244,11 @@ Rectangle {
             RowLayout {
                 id: errorRow
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                anchors.topMargin: 10
-                anchors.bottomMargin: 10
-                spacing: 10
+                anchors.leftMargin: CrmTheme.spacing12
+                anchors.rightMargin: CrmTheme.spacing12
+                anchors.topMargin: CrmTheme.spacing10
+                anchors.bottomMargin: CrmTheme.spacing10
+                spacing: CrmTheme.spacing10
 
                 CrmIcon {
                     Layout.alignment: Qt.AlignTop
@@ -264,7 +269,7 @@ Rectangle {
 
         CrmButton {
             objectName: "submitButton"
-            Layout.topMargin: card.registration ? 16 : 18
+            Layout.topMargin: card.registration ? CrmTheme.spacing16 : CrmTheme.spacing18
             Layout.fillWidth: true
             implicitHeight: 46
             text: card.registration ? "Создать аккаунт" : "Войти в CRM"
@@ -274,7 +279,7 @@ Rectangle {
         }
 
         Label {
-            Layout.topMargin: 12
+            Layout.topMargin: CrmTheme.spacing12
             Layout.fillWidth: true
             text: "Регистрируясь, вы соглашаетесь с обработкой данных для работы CRM."
             font.pixelSize: CrmTheme.textTiny

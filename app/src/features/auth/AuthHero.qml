@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,6 +8,9 @@ import Velmora
 // The presentation panel beside the form on wide windows. It is the same in both themes.
 Item {
     id: hero
+
+    // Where the text sits on the artwork: set by the drawing, not by the spacing scale.
+    readonly property var textInsets: ({ left: 70, top: 44, right: 58, bottom: 44 })
 
     clip: true
 
@@ -43,18 +48,17 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 70
-        anchors.topMargin: 44
-        anchors.rightMargin: 58
-        anchors.bottomMargin: 44
+        anchors.leftMargin: hero.textInsets.left
+        anchors.topMargin: hero.textInsets.top
+        anchors.rightMargin: hero.textInsets.right
+        anchors.bottomMargin: hero.textInsets.bottom
         spacing: 0
 
         RowLayout {
-            spacing: 14
+            spacing: CrmTheme.spacing14
 
             BrandMark {
                 size: 42
-                padding: 7
             }
             Label {
                 text: "CRM Velmora"
@@ -80,7 +84,7 @@ Item {
         // narrower panels set it smaller, so it keeps to the four lines it has on wide ones.
         Label {
             objectName: "heroHeadline"
-            Layout.topMargin: 16
+            Layout.topMargin: CrmTheme.spacing16
             Layout.fillWidth: true
             Layout.maximumWidth: 650
             text: "Заказы, клиенты и деньги в одном спокойном рабочем пространстве."
@@ -93,20 +97,20 @@ Item {
             color: "white"
         }
         Label {
-            Layout.topMargin: 20
+            Layout.topMargin: CrmTheme.spacing20
             Layout.fillWidth: true
             Layout.maximumWidth: 620
             text: "Каждый аккаунт получает отдельную защищённую CRM. Данные разных сервисов никогда не смешиваются."
-            font.pixelSize: 17
+            font.pixelSize: CrmTheme.textLead
             lineHeightMode: Text.FixedHeight
             lineHeight: 28
             wrapMode: Text.Wrap
             color: CrmTheme.heroSecondaryText
         }
         ColumnLayout {
-            Layout.topMargin: 24
+            Layout.topMargin: CrmTheme.spacing24
             Layout.fillWidth: true
-            spacing: 12
+            spacing: CrmTheme.spacing12
 
             HeroFeature {
                 Layout.fillWidth: true
@@ -129,7 +133,7 @@ Item {
 
         RowLayout {
             objectName: "heroFootnote"
-            spacing: 10
+            spacing: CrmTheme.spacing10
 
             CrmIcon {
                 icon: "shield"

@@ -11,7 +11,8 @@ Page {
     id: page
 
     required property CrmApi api
-    property bool isDark: false
+    // Follows the app's theme; set only where a test drives the switch without the root.
+    property bool isDark: CrmTheme.isDark
     // Shown on the card until the next attempt: what the user should know about how the last
     // session ended.
     property string notice
@@ -108,9 +109,9 @@ Page {
         id: themeButton
         objectName: "authThemeButton"
         anchors.right: parent.right
-        anchors.rightMargin: 22
+        anchors.rightMargin: CrmTheme.spacing22
         anchors.top: parent.top
-        anchors.topMargin: 18
+        anchors.topMargin: CrmTheme.spacing18
         look: CrmIconButton.Square
         iconName: page.isDark ? "sun" : "moon"
         iconSize: 20

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,7 +9,7 @@ import Velmora
 RowLayout {
     property alias text: label.text
 
-    spacing: 12
+    spacing: CrmTheme.spacing12
 
     CrmIcon {
         icon: "checkCircle"

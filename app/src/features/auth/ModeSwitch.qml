@@ -15,14 +15,14 @@ Rectangle {
     signal modeChosen(int mode)
 
     implicitHeight: row.implicitHeight + 8
-    radius: 10
+    radius: CrmTheme.cardRadius
     color: CrmContextColors.crmSoftSurface
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.margins: 4
-        spacing: 4
+        anchors.margins: CrmTheme.spacing4
+        spacing: CrmTheme.spacing4
 
         Repeater {
             model: [
@@ -66,7 +66,7 @@ Rectangle {
                 background: Item {
                     CrmShadow {
                         anchors.fill: parent
-                        radius: 8
+                        radius: CrmTheme.controlRadius
                         blur: 8
                         offsetY: 2
                         color: Qt.rgba(0, 0, 0, CrmTheme.isDark ? 0.35 : 0.08)
@@ -78,7 +78,7 @@ Rectangle {
                     }
                     Rectangle {
                         anchors.fill: parent
-                        radius: 8
+                        radius: CrmTheme.controlRadius
                         color: CrmTheme.surface
                         opacity: button.selected ? 1 : 0
                         border.width: button.visualFocus ? 2 : 0
@@ -90,7 +90,7 @@ Rectangle {
                     }
                     Rectangle {
                         anchors.fill: parent
-                        radius: 8
+                        radius: CrmTheme.controlRadius
                         color: "transparent"
                         border.width: 2
                         border.color: CrmTheme.primary

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,9 +21,9 @@ Dialog {
     modal: true
     Overlay.modal: CrmScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 28
-    topPadding: 26
-    bottomPadding: 22
+    padding: CrmTheme.spacing28
+    topPadding: CrmTheme.spacing26
+    bottomPadding: CrmTheme.spacing22
     font.family: CrmTheme.fontFamily
 
     onOpened: if (!reset.sent)
@@ -36,14 +38,14 @@ Dialog {
 
     background: Rectangle {
         color: CrmTheme.surface
-        radius: 16
+        radius: CrmTheme.dialogRadius
         border.width: 1
         border.color: CrmTheme.outline
 
         CrmShadow {
             z: -1
             anchors.fill: parent
-            radius: 16
+            radius: CrmTheme.dialogRadius
             blur: 48
             offsetY: 16
             color: CrmTheme.dialogShadow
@@ -67,7 +69,7 @@ Dialog {
         }
         Label {
             objectName: "resetTitle"
-            Layout.topMargin: 14
+            Layout.topMargin: CrmTheme.spacing14
             Layout.alignment: Qt.AlignHCenter
             text: reset.sent ? "Проверьте почту" : "Восстановление пароля"
             font.pixelSize: CrmTheme.textHeadline
@@ -78,7 +80,7 @@ Dialog {
 
         // Before sending.
         ColumnLayout {
-            Layout.topMargin: 16
+            Layout.topMargin: CrmTheme.spacing16
             Layout.preferredWidth: 390
             visible: !reset.sent
             spacing: 0
@@ -93,7 +95,7 @@ Dialog {
             CrmTextField {
                 id: emailField
                 objectName: "resetEmailField"
-                Layout.topMargin: 18
+                Layout.topMargin: CrmTheme.spacing18
                 Layout.fillWidth: true
                 label: "Email *"
                 autofillHint: "email"
@@ -105,7 +107,7 @@ Dialog {
             }
             Label {
                 objectName: "resetError"
-                Layout.topMargin: 10
+                Layout.topMargin: CrmTheme.spacing10
                 Layout.fillWidth: true
                 visible: reset.error !== ""
                 text: reset.error
@@ -116,9 +118,9 @@ Dialog {
                 Accessible.name: text
             }
             RowLayout {
-                Layout.topMargin: 24
+                Layout.topMargin: CrmTheme.spacing24
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: CrmTheme.spacing10
 
                 Item {
                     Layout.fillWidth: true
@@ -140,7 +142,7 @@ Dialog {
 
         // After sending.
         ColumnLayout {
-            Layout.topMargin: 14
+            Layout.topMargin: CrmTheme.spacing14
             Layout.preferredWidth: 390
             visible: reset.sent
             spacing: 0
@@ -155,7 +157,7 @@ Dialog {
                 wrapMode: Text.Wrap
             }
             RowLayout {
-                Layout.topMargin: 24
+                Layout.topMargin: CrmTheme.spacing24
                 Layout.fillWidth: true
 
                 Item {

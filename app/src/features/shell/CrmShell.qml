@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -15,7 +17,8 @@ Item {
     property string organizationName
     property string userName
     property string userEmail
-    property bool isDark: false
+    // Follows the app's theme; set only where a test drives the switch without the root.
+    property bool isDark: CrmTheme.isDark
     property string section
     // The selected section's content; the shell sizes it to the space between its bars.
     property Item body: null
@@ -31,6 +34,8 @@ Item {
     signal changeSection(string title)
 
     readonly property bool wide: ShellNavigation.isWide(width)
+    // How much of the window's bottom the navigation bar covers: 0 on wide windows.
+    readonly property real bottomBarHeight: wide ? 0 : mobileNavigation.height
     readonly property alias drawer: drawer
 
     onWideChanged: if (wide)

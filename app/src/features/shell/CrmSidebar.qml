@@ -48,24 +48,24 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 17
-        anchors.topMargin: 20
-        anchors.bottomMargin: 16
-        spacing: 14
+        anchors.leftMargin: CrmTheme.spacing16
+        // Clear of the divider on the right edge.
+        anchors.rightMargin: CrmTheme.spacing16 + CrmTheme.hairline
+        anchors.topMargin: CrmTheme.spacing20
+        anchors.bottomMargin: CrmTheme.spacing16
+        spacing: CrmTheme.spacing14
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 4
-            spacing: 12
+            Layout.leftMargin: CrmTheme.spacing4
+            spacing: CrmTheme.spacing12
 
             BrandMark {
                 size: 40
-                padding: 7
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: CrmTheme.spacing2
 
                 Label {
                     text: "CRM Velmora"
@@ -98,8 +98,8 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
             // Room for the selected entry's shadow.
-            topMargin: 2
-            bottomMargin: 10
+            topMargin: CrmTheme.spacing2
+            bottomMargin: CrmTheme.spacing10
 
             ScrollBar.vertical: ScrollBar {
                 policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
@@ -153,7 +153,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CrmTheme.spacing10
 
             Avatar {
                 name: sidebar.userName
@@ -161,7 +161,7 @@ Rectangle {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 1
+                spacing: CrmTheme.hairline
 
                 Label {
                     Layout.fillWidth: true

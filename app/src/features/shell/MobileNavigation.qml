@@ -27,9 +27,9 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.topMargin: 1
-        anchors.leftMargin: 4
-        anchors.rightMargin: 4
+        anchors.topMargin: CrmTheme.hairline
+        anchors.leftMargin: CrmTheme.spacing4
+        anchors.rightMargin: CrmTheme.spacing4
         spacing: 0
 
         Repeater {
@@ -59,13 +59,13 @@ Rectangle {
                 contentItem: Item {
                     Column {
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: CrmTheme.spacing4
 
                         Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 56
                             height: 30
-                            radius: 15
+                            radius: height / 2
                             color: destination.current ? CrmTheme.primaryContainer : "transparent"
                             border.width: destination.visualFocus ? 2 : 0
                             border.color: CrmTheme.primary

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,21 +16,21 @@ Menu {
     signal chosen(string value)
 
     width: 240
-    topPadding: 6
-    bottomPadding: 6
+    topPadding: CrmTheme.spacing6
+    bottomPadding: CrmTheme.spacing6
     font.family: CrmTheme.fontFamily
 
     background: Rectangle {
         implicitWidth: 240
         color: CrmTheme.surface
-        radius: 10
+        radius: CrmTheme.cardRadius
         border.width: 1
         border.color: CrmTheme.outline
 
         CrmShadow {
             z: -1
             anchors.fill: parent
-            radius: 10
+            radius: CrmTheme.cardRadius
             blur: 24
             offsetY: 6
             color: CrmTheme.dialogShadow
@@ -39,13 +41,13 @@ Menu {
         objectName: "profileHeader"
         enabled: false
         height: implicitHeight
-        topPadding: 8
-        bottomPadding: 10
-        leftPadding: 16
-        rightPadding: 16
+        topPadding: CrmTheme.spacing8
+        bottomPadding: CrmTheme.spacing10
+        leftPadding: CrmTheme.spacing16
+        rightPadding: CrmTheme.spacing16
 
         contentItem: ColumnLayout {
-            spacing: 2
+            spacing: CrmTheme.spacing2
 
             Label {
                 Layout.fillWidth: true
@@ -74,11 +76,11 @@ Menu {
         id: logoutItem
         objectName: "profileLogout"
         text: "Выйти"
-        leftPadding: 16
+        leftPadding: CrmTheme.spacing16
         onTriggered: menu.chosen("logout")
 
         contentItem: RowLayout {
-            spacing: 12
+            spacing: CrmTheme.spacing12
 
             CrmIcon {
                 icon: "logout"

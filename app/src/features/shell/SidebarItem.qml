@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -14,10 +16,10 @@ T.Button {
 
     implicitWidth: 220
     implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: 12
-    rightPadding: 8
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: CrmTheme.spacing12
+    rightPadding: CrmTheme.spacing8
+    topPadding: CrmTheme.spacing8
+    bottomPadding: CrmTheme.spacing8
     focusPolicy: Qt.StrongFocus
     font.family: CrmTheme.fontFamily
     font.capitalization: Font.MixedCase
@@ -30,10 +32,10 @@ T.Button {
     // The longest title, "Команда и филиалы", fits on one line beside the badge in the 252-wide
     // sidebar: the gaps are tight for that. A longer one wraps instead of being cut.
     contentItem: RowLayout {
-        spacing: 8
+        spacing: CrmTheme.spacing8
 
         CrmIcon {
-            Layout.rightMargin: 2
+            Layout.rightMargin: CrmTheme.spacing2
             icon: item.iconName
             size: 20
             color: item.selected ? "white" : CrmTheme.onSurface
@@ -72,14 +74,14 @@ T.Button {
         CrmShadow {
             anchors.fill: parent
             visible: item.selected
-            radius: 9
+            radius: CrmTheme.itemRadius
             blur: 16
             offsetY: 5
             color: Qt.rgba(CrmTheme.brand.r, CrmTheme.brand.g, CrmTheme.brand.b, 0.32)
         }
         Rectangle {
             anchors.fill: parent
-            radius: 9
+            radius: CrmTheme.itemRadius
             visible: item.selected
             gradient: Gradient {
                 orientation: Gradient.Horizontal
@@ -89,13 +91,13 @@ T.Button {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 9
+            radius: CrmTheme.itemRadius
             color: item.selected ? "white" : CrmTheme.onSurface
             opacity: item.down ? 0.1 : item.hovered ? 0.05 : 0
         }
         Rectangle {
             anchors.fill: parent
-            radius: 9
+            radius: CrmTheme.itemRadius
             color: "transparent"
             border.width: 2
             border.color: item.selected ? "white" : CrmTheme.primary

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +15,8 @@ Rectangle {
     property string userName
     property string userEmail
     property bool wide: true
-    property bool isDark: false
+    // Follows the app's theme; set only where a test drives the switch without the root.
+    property bool isDark: CrmTheme.isDark
     property string section
     property EditableText searchController: null
 
@@ -33,10 +36,10 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: bar.wide ? 24 : 8
-        anchors.rightMargin: bar.wide ? 20 : 10
-        anchors.bottomMargin: 1
-        spacing: 6
+        anchors.leftMargin: bar.wide ? CrmTheme.spacing24 : CrmTheme.spacing8
+        anchors.rightMargin: bar.wide ? CrmTheme.spacing20 : CrmTheme.spacing10
+        anchors.bottomMargin: CrmTheme.hairline
+        spacing: CrmTheme.spacing6
 
         CrmIconButton {
             objectName: "drawerButton"
@@ -50,8 +53,8 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: !searchBox.visible
             Layout.maximumWidth: bar.wide ? 320 : -1
-            Layout.leftMargin: bar.wide ? 0 : 4
-            spacing: 1
+            Layout.leftMargin: bar.wide ? 0 : CrmTheme.spacing4
+            spacing: CrmTheme.hairline
 
             Label {
                 objectName: "topbarOrganization"
@@ -68,7 +71,7 @@ Rectangle {
                 objectName: "topbarSection"
                 Layout.fillWidth: true
                 text: bar.section
-                font.pixelSize: 17
+                font.pixelSize: CrmTheme.textLead
                 font.bold: true
                 color: CrmTheme.onSurface
                 elide: Text.ElideRight
@@ -79,7 +82,7 @@ Rectangle {
             id: searchBox
             objectName: "topbarSearch"
             visible: bar.wide && bar.searchController !== null
-            Layout.leftMargin: 28 - parent.spacing
+            Layout.leftMargin: CrmTheme.spacing28 - parent.spacing
             Layout.fillWidth: true
             Layout.maximumWidth: 580
             Layout.minimumWidth: 200
@@ -112,11 +115,12 @@ Rectangle {
         T.Button {
             id: profileButton
             objectName: "profileButton"
-            Layout.leftMargin: 4
+            Layout.leftMargin: CrmTheme.spacing4
             implicitHeight: 40
             implicitWidth: implicitContentWidth + leftPadding + rightPadding
-            leftPadding: 5
-            rightPadding: bar.wide ? 8 : 5
+            // The avatar sits in the round end of the pill, as far from its edge as from the top.
+            leftPadding: (implicitHeight - avatar.size) / 2
+            rightPadding: bar.wide ? CrmTheme.spacing8 : leftPadding
             focusPolicy: Qt.StrongFocus
             font.family: CrmTheme.fontFamily
             font.capitalization: Font.MixedCase
@@ -125,9 +129,10 @@ Rectangle {
             onClicked: profileMenu.opened ? profileMenu.close() : profileMenu.open()
 
             contentItem: RowLayout {
-                spacing: 8
+                spacing: CrmTheme.spacing8
 
                 Avatar {
+                    id: avatar
                     name: bar.userName
                     size: 30
                 }
@@ -149,7 +154,7 @@ Rectangle {
             }
 
             background: Rectangle {
-                radius: 20
+                radius: height / 2
                 color: CrmTheme.onSurface
                 opacity: profileButton.down ? 0.1 : profileButton.hovered ? 0.05 : 0
                 border.width: profileButton.visualFocus ? 2 : 0

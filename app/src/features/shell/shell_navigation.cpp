@@ -1,5 +1,6 @@
 #include "shell_navigation.h"
 
+#include "features/workspace/section.h"
 #include "ui/text_case.h"
 
 #include <QRegularExpression>
@@ -7,31 +8,25 @@
 
 #include <cmath>
 
-const QList<ShellNavigation::Section> &ShellNavigation::navigation()
+QList<ShellNavigation::Section> ShellNavigation::navigation()
 {
-    static const QList<Section> sections = {
-        {QStringLiteral("Заказы"), QStringLiteral("clipboard")},
-        {QStringLiteral("Онлайн-запись"), QStringLiteral("calendar")},
-        {QStringLiteral("Клиенты"), QStringLiteral("addressBook")},
-        {QStringLiteral("Кассы и платежи"), QStringLiteral("paymentCard")},
-        {QStringLiteral("Склад"), QStringLiteral("storageBox")},
-        {QStringLiteral("Отчёты"), QStringLiteral("barChart")},
-        {QStringLiteral("Таблицы"), QStringLiteral("table")},
-        {QStringLiteral("Команда и филиалы"), QStringLiteral("group")},
-        {QStringLiteral("Настройки"), QStringLiteral("gear")},
-    };
+    QList<Section> sections;
+    for (const SectionEntry *entry : SectionRegistry::entries())
+        sections.append({entry->title, entry->icon});
     return sections;
 }
 
-const QList<ShellNavigation::MobileDestination> &ShellNavigation::mobileNavigation()
+QList<ShellNavigation::MobileDestination> ShellNavigation::mobileNavigation()
 {
-    static const QList<MobileDestination> destinations = {
-        {QStringLiteral("Заказы"), QStringLiteral("clipboard"), QStringLiteral("Заказы")},
-        {QStringLiteral("Клиенты"), QStringLiteral("addressBook"), QStringLiteral("Клиенты")},
-        {QStringLiteral("Кассы"), QStringLiteral("paymentCard"), QStringLiteral("Кассы и платежи")},
-        {QStringLiteral("Склад"), QStringLiteral("storageBox"), QStringLiteral("Склад")},
-        {QStringLiteral("Ещё"), QStringLiteral("moreHoriz"), QStringLiteral("Настройки")},
-    };
+    QList<MobileDestination> destinations;
+    for (const SectionEntry *entry : SectionRegistry::entries()) {
+        if (!entry->mobileLabel.isEmpty())
+            destinations.append({entry->mobileLabel, entry->icon, entry->title});
+    }
+    // The last destination stands for every section without its own; it opens the settings.
+    const SectionEntry *settings = SectionRegistry::find(SectionId::Settings);
+    destinations.append(
+        {QStringLiteral("Ещё"), QStringLiteral("moreHoriz"), settings ? settings->title : QString()});
     return destinations;
 }
 
@@ -47,7 +42,7 @@ QString ShellNavigation::badgeFor(const QString &title, const QString &section)
 
 int ShellNavigation::mobileIndex(const QString &section)
 {
-    const auto &destinations = mobileNavigation();
+    const QList<MobileDestination> destinations = mobileNavigation();
     // The last destination stands for every section without its own.
     for (int i = 0; i < destinations.size() - 1; ++i) {
         if (destinations[i].section == section)
@@ -58,7 +53,7 @@ int ShellNavigation::mobileIndex(const QString &section)
 
 QString ShellNavigation::mobileSection(int index)
 {
-    const auto &destinations = mobileNavigation();
+    const QList<MobileDestination> destinations = mobileNavigation();
     if (index < 0 || index >= destinations.size())
         return {};
     return destinations[index].section;

@@ -31,8 +31,9 @@ public:
 
     using QObject::QObject;
 
-    static const QList<Section> &navigation();
-    static const QList<MobileDestination> &mobileNavigation();
+    // Both read the section registry: every registered section, in the order of their ids.
+    static QList<Section> navigation();
+    static QList<MobileDestination> mobileNavigation();
     static int wideMinimumWidth() { return 980; }
 
     // Wide from 980 on; any width that is not a number counts as narrow.

@@ -33,7 +33,7 @@ ComboBox {
 
     contentItem: Text {
         leftPadding: CrmTheme.fieldPaddingHorizontal
-        rightPadding: choice.indicator.width + 4
+        rightPadding: choice.indicator.width + CrmTheme.spacing4
         text: choice.displayText
         font: choice.font
         color: CrmTheme.onSurface

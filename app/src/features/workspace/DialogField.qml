@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -101,7 +103,7 @@ FocusScope {
         Flickable {
             id: flick
             anchors.fill: parent
-            anchors.margins: 2
+            anchors.margins: CrmTheme.spacing2
             contentHeight: multi.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -152,9 +154,9 @@ FocusScope {
                             multi.take();
                     }
                 }
-                leftPadding: CrmTheme.fieldPaddingHorizontal - 2
-                rightPadding: CrmTheme.fieldPaddingHorizontal - 2
-                topPadding: CrmTheme.fieldPaddingVertical + 2
+                leftPadding: CrmTheme.fieldPaddingHorizontal - CrmTheme.spacing2
+                rightPadding: CrmTheme.fieldPaddingHorizontal - CrmTheme.spacing2
+                topPadding: CrmTheme.fieldPaddingVertical + CrmTheme.spacing2
                 bottomPadding: CrmTheme.fieldPaddingVertical
                 wrapMode: TextEdit.Wrap
                 color: CrmTheme.onSurface

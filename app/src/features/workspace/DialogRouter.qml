@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -8,42 +10,38 @@ import Velmora
 // read it through its C++ state) and `signal finished(var result)` carrying the answer (a JSON
 // value from its state). An answer leaves the dialog open and busy until the host settles it:
 // closed once saved, or editable again with the reason. Closing it any other way (Escape,
-// "Отмена", a tap outside) tells the host it was closed. Each section adds its kinds to
-// `components`. When a dialog closes, the focus returns to the item that had it before.
+// "Отмена", a tap outside) tells the host it was closed. Each section registers its kinds with their
+// QML files. When a dialog closes, the focus returns to the item that had it before.
 Item {
     id: router
 
     required property QmlDialogHost host
-    property bool isDark: false
 
-    readonly property var components: ({
-            [DialogKind.NewOrder]: newOrderDialog,
-            [DialogKind.OrderEditor]: orderEditorDialog,
-            [DialogKind.CsvImport]: csvImportDialog,
-            [DialogKind.OrganizationProfile]: organizationProfileDialog,
-            [DialogKind.Name]: nameDialog,
-            [DialogKind.SpreadsheetEditor]: spreadsheetEditorDialog,
-            [DialogKind.Cashbox]: cashboxDialog,
-            [DialogKind.PaymentEditor]: paymentEditorDialog,
-            [DialogKind.AppointmentStatus]: appointmentStatusDialog,
-            [DialogKind.BookingSettings]: bookingSettingsDialog,
-            [DialogKind.StockItem]: stockItemDialog,
-            [DialogKind.StockMovement]: stockMovementDialog,
-            [DialogKind.TeamInvite]: teamInviteDialog,
-            [DialogKind.TeamMember]: teamMemberDialog,
-            [DialogKind.Location]: locationDialog
-        })
+    // Where the dialogs come from: each section registers the QML file of each of its kinds.
+    required property WorkspaceSections sections
 
     // The dialog on screen; for tests.
     property Dialog current: null
     property bool gone: false
     // The open dialogs by request.
     property var _open: ({})
+    // The components made so far, by kind.
+    property var _components: ({})
+
+    function component(kind) {
+        if (!router._components[kind]) {
+            const source = router.sections.dialogSource(kind);
+            if (source === "")
+                return null;
+            router._components[kind] = Qt.createComponent(source);
+        }
+        return router._components[kind];
+    }
 
     Component.onDestruction: gone = true
 
     function open(requestId, kind, inputs) {
-        const component = components[kind];
+        const component = router.component(kind);
         if (!component) {
             console.warn("DialogRouter: no dialog for kind", kind);
             router.host.dismiss(requestId);
@@ -112,80 +110,5 @@ Item {
         function onSettled(requestId, close, message) {
             router.settle(requestId, close, message);
         }
-    }
-
-    Component {
-        id: newOrderDialog
-        NewOrderDialog {}
-    }
-
-    Component {
-        id: orderEditorDialog
-        OrderEditorDialog {}
-    }
-
-    Component {
-        id: csvImportDialog
-        CsvImportDialog {}
-    }
-
-    Component {
-        id: organizationProfileDialog
-        OrganizationProfileDialog {}
-    }
-
-    Component {
-        id: nameDialog
-        NameDialog {}
-    }
-
-    Component {
-        id: spreadsheetEditorDialog
-        SpreadsheetEditorDialog {}
-    }
-
-    Component {
-        id: cashboxDialog
-        CashboxDialog {}
-    }
-
-    Component {
-        id: paymentEditorDialog
-        PaymentEditorDialog {}
-    }
-
-    Component {
-        id: appointmentStatusDialog
-        AppointmentStatusDialog {}
-    }
-
-    Component {
-        id: bookingSettingsDialog
-        BookingSettingsDialog {}
-    }
-
-    Component {
-        id: stockItemDialog
-        StockItemDialog {}
-    }
-
-    Component {
-        id: stockMovementDialog
-        StockMovementDialog {}
-    }
-
-    Component {
-        id: teamInviteDialog
-        TeamInviteDialog {}
-    }
-
-    Component {
-        id: teamMemberDialog
-        TeamMemberDialog {}
-    }
-
-    Component {
-        id: locationDialog
-        LocationDialog {}
     }
 }

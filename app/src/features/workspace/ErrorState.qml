@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -9,7 +11,7 @@ Column {
     property string message
     signal retry
 
-    spacing: 14
+    spacing: CrmTheme.spacing14
 
     CrmIcon {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -115,8 +117,8 @@ Dialog {
     closePolicy: dialog.busy || dialog.dirty ? Popup.NoAutoClose : Popup.CloseOnPressOutside
     width: Math.min(formWidth + leftPadding + rightPadding, (parent ? parent.width : formWidth) - 32)
     height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight) - 32)
-    padding: 24
-    topPadding: 20
+    padding: CrmTheme.spacing24
+    topPadding: CrmTheme.spacing20
     font.family: CrmTheme.fontFamily
 
     onOpened: _focusFirst()
@@ -145,14 +147,14 @@ Dialog {
 
     background: Rectangle {
         color: CrmTheme.surface
-        radius: 16
+        radius: CrmTheme.dialogRadius
         border.width: 1
         border.color: CrmTheme.outline
 
         CrmShadow {
             z: -1
             anchors.fill: parent
-            radius: 16
+            radius: CrmTheme.dialogRadius
             blur: 48
             offsetY: 16
             color: CrmTheme.dialogShadow
@@ -164,9 +166,9 @@ Dialog {
         text: dialog.title
         leftPadding: dialog.leftPadding
         rightPadding: dialog.rightPadding
-        topPadding: 22
-        bottomPadding: 4
-        font.pixelSize: 20
+        topPadding: CrmTheme.spacing22
+        bottomPadding: CrmTheme.spacing4
+        font.pixelSize: CrmTheme.textHeadlineSmall
         font.bold: true
         color: CrmTheme.onSurface
         elide: Text.ElideRight
@@ -190,7 +192,7 @@ Dialog {
             id: form_
             y: 10
             width: scroller.width
-            spacing: 16
+            spacing: CrmTheme.spacing16
             enabled: !dialog.busy
         }
     }
@@ -225,8 +227,8 @@ Dialog {
             anchors.right: parent.right
             anchors.rightMargin: dialog.rightPadding
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 22
-            spacing: 8
+            anchors.bottomMargin: CrmTheme.spacing22
+            spacing: CrmTheme.spacing8
 
             CrmTextButton {
                 objectName: "cancelButton"
@@ -261,21 +263,21 @@ Dialog {
         Overlay.modal: CrmScrim {}
         focus: true
         closePolicy: Popup.CloseOnEscape
-        padding: 24
-        topPadding: 20
+        padding: CrmTheme.spacing24
+        topPadding: CrmTheme.spacing20
         font.family: CrmTheme.fontFamily
         title: "Отменить изменения?"
 
         background: Rectangle {
             color: CrmTheme.surface
-            radius: 16
+            radius: CrmTheme.dialogRadius
             border.width: 1
             border.color: CrmTheme.outline
 
             CrmShadow {
                 z: -1
                 anchors.fill: parent
-                radius: 16
+                radius: CrmTheme.dialogRadius
                 blur: 48
                 offsetY: 16
                 color: CrmTheme.dialogShadow
@@ -284,10 +286,10 @@ Dialog {
 
         header: Label {
             text: discardQuestion.title
-            leftPadding: 24
-            rightPadding: 24
-            topPadding: 22
-            font.pixelSize: 18
+            leftPadding: CrmTheme.spacing24
+            rightPadding: CrmTheme.spacing24
+            topPadding: CrmTheme.spacing22
+            font.pixelSize: CrmTheme.textTitleLarge
             font.bold: true
             color: CrmTheme.onSurface
             Accessible.role: Accessible.Heading
@@ -306,9 +308,9 @@ Dialog {
             RowLayout {
                 id: questionActions
                 anchors.right: parent.right
-                anchors.rightMargin: 24
+                anchors.rightMargin: CrmTheme.spacing24
                 anchors.top: parent.top
-                spacing: 8
+                spacing: CrmTheme.spacing8
 
                 CrmTextButton {
                     id: keepEditing

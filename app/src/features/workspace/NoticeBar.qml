@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -10,7 +12,7 @@ Rectangle {
 
     width: Math.min(label.implicitWidth + 40, (parent ? parent.width : 600) - 32)
     height: label.implicitHeight + 28
-    radius: 8
+    radius: CrmTheme.controlRadius
     color: CrmTheme.inverseSurface
     opacity: notices.showing ? 1 : 0
     visible: opacity > 0

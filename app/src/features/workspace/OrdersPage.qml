@@ -11,21 +11,17 @@ Item {
     required property CrmApi api
     property string userName
     property string userEmail
-    property bool isDark: false
 
     // `notice` is for the sign-in page; empty when there is nothing to say.
     signal signedOut(string notice)
     signal toggleTheme
 
     readonly property alias controller: pageState
-    // For tests and the screenshot scenes: the dialog on screen, the orders section's handlers.
+    // For tests and the screenshot scenes: the dialog on screen, the orders section's handlers,
+    // and the other sections (`sections.handlers(SectionId.Stock)`).
     readonly property alias dialogRouter: dialogRouter
     readonly property alias orderHandlers: orderHandlers
-    readonly property alias spreadsheetHandlers: sheetHandlers
-    readonly property alias paymentHandlers: cashBookHandlers
-    readonly property alias bookingHandlers: bookings
-    readonly property alias stockHandlers: stockSectionHandlers
-    readonly property alias teamHandlers: teamSectionHandlers
+    readonly property alias sections: workspaceSections
 
     OrdersPageState {
         id: pageState
@@ -43,7 +39,7 @@ Item {
     DialogRouter {
         id: dialogRouter
         host: dialogHost
-        isDark: page.isDark
+        sections: workspaceSections
     }
 
     OrderHandlers {
@@ -51,33 +47,9 @@ Item {
         page: pageState
     }
 
-    OverviewHandlers {
-        id: sectionHandlers
-        page: pageState
-    }
-
-    SpreadsheetHandlers {
-        id: sheetHandlers
-        page: pageState
-    }
-
-    PaymentHandlers {
-        id: cashBookHandlers
-        page: pageState
-    }
-
-    BookingHandlers {
-        id: bookings
-        page: pageState
-    }
-
-    StockHandlers {
-        id: stockSectionHandlers
-        page: pageState
-    }
-
-    TeamHandlers {
-        id: teamSectionHandlers
+    // Every other section, each with its handlers, from the registry.
+    WorkspaceSections {
+        id: workspaceSections
         page: pageState
     }
 
@@ -118,7 +90,6 @@ Item {
         organizationName: pageState.organizationName
         userName: page.userName
         userEmail: page.userEmail
-        isDark: page.isDark
         section: pageState.section
         searchController: pageState.section === "Заказы" ? pageState.searchController : null
         reloading: pageState.loading && pageState.hasWorkspace
@@ -138,8 +109,7 @@ Item {
         OrdersSection {
             controller: pageState
             handlers: orderHandlers
-            isDark: page.isDark
-        }
+            }
     }
 
     Component {
@@ -147,13 +117,7 @@ Item {
 
         SectionOverview {
             controller: pageState
-            overviewHandlers: sectionHandlers
-            spreadsheetHandlers: sheetHandlers
-            paymentHandlers: cashBookHandlers
-            bookingHandlers: bookings
-            stockHandlers: stockSectionHandlers
-            teamHandlers: teamSectionHandlers
-            isDark: page.isDark
+            sections: workspaceSections
         }
     }
 
@@ -161,6 +125,6 @@ Item {
         notices: pageState.notices
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24 + (shell.wide ? 0 : 64)
+        anchors.bottomMargin: shell.wide ? CrmTheme.spacing24 : CrmTheme.spacing20 + shell.bottomBarHeight
     }
 }

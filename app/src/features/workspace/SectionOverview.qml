@@ -9,27 +9,16 @@ import Velmora
 Rectangle {
     id: view
 
-    required property OrdersPageState controller
-    property OverviewHandlers overviewHandlers
-    property SpreadsheetHandlers spreadsheetHandlers
-    property PaymentHandlers paymentHandlers
-    property BookingHandlers bookingHandlers
-    property StockHandlers stockHandlers
-    property TeamHandlers teamHandlers
-    property bool isDark: false
+    required property WorkspaceSession controller
+    required property WorkspaceSections sections
 
     color: CrmTheme.background
 
     SectionOverviewState {
         id: sectionState
         page: view.controller
-        overviewHandlers: view.overviewHandlers
-        spreadsheetHandlers: view.spreadsheetHandlers
-        paymentHandlers: view.paymentHandlers
-        bookingHandlers: view.bookingHandlers
-        stockHandlers: view.stockHandlers
-        teamHandlers: view.teamHandlers
-        isDark: view.isDark
+        sections: view.sections
+        isDark: CrmTheme.isDark
     }
 
     CrmSpinner {
@@ -66,7 +55,7 @@ Rectangle {
         }
 
         // By the window's width, not the body's: a wide window keeps 24 beside its sidebar.
-        readonly property real sidePadding: (Window.window ? Window.window.width : width) >= 760 ? 24 : 12
+        readonly property real sidePadding: (Window.window ? Window.window.width : width) >= 760 ? CrmTheme.spacing24 : CrmTheme.spacing12
         readonly property real columnWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1200))
         readonly property real columnX: (width - columnWidth) / 2
         readonly property int rowHeight: 64
@@ -104,18 +93,18 @@ Rectangle {
                 id: headerColumn
                 objectName: "sectionColumn"
                 x: page.columnX
-                y: 20
+                y: CrmTheme.spacing20
                 width: page.columnWidth
-                spacing: 20
+                spacing: CrmTheme.spacing20
 
                 Row {
                     width: parent.width
-                    spacing: 16
+                    spacing: CrmTheme.spacing16
 
                     Rectangle {
                         width: 52
                         height: 52
-                        radius: 14
+                        radius: CrmTheme.tileRadius
                         color: CrmTheme.primaryContainer
                         CrmIcon {
                             anchors.centerIn: parent
@@ -127,7 +116,7 @@ Rectangle {
                     Column {
                         width: parent.width - 68
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
+                        spacing: CrmTheme.spacing4
                         Label {
                             objectName: "sectionTitle"
                             width: parent.width
@@ -151,7 +140,7 @@ Rectangle {
 
                 Flow {
                     width: parent.width
-                    spacing: 10
+                    spacing: CrmTheme.spacing10
                     visible: sectionState.actions.count > 0
 
                     Repeater {
@@ -159,26 +148,26 @@ Rectangle {
 
                         CrmButton {
                             id: actionButton
-                            required property int index
                             required property string label
                             required property string actionIcon
                             required property bool actionEnabled
+                            required property string actionId
 
                             objectName: "sectionAction"
                             text: label
                             iconName: actionIcon
                             enabled: actionEnabled
                             activeFocusOnTab: true
-                            onClicked: sectionState.triggerAction(index)
-                            Keys.onReturnPressed: sectionState.triggerAction(index)
-                            Keys.onEnterPressed: sectionState.triggerAction(index)
+                            onClicked: sectionState.triggerAction(actionId)
+                            Keys.onReturnPressed: sectionState.triggerAction(actionId)
+                            Keys.onEnterPressed: sectionState.triggerAction(actionId)
                         }
                     }
                 }
 
                 Flow {
                     width: parent.width
-                    spacing: 12
+                    spacing: CrmTheme.spacing12
                     visible: sectionState.metrics.count > 0
 
                     Repeater {
@@ -199,9 +188,9 @@ Rectangle {
                             Column {
                                 anchors.left: parent.left
                                 anchors.right: parent.right
-                                anchors.margins: 16
+                                anchors.margins: CrmTheme.spacing16
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 6
+                                spacing: CrmTheme.spacing6
                                 Label {
                                     width: parent.width
                                     text: tile.caption
@@ -215,7 +204,7 @@ Rectangle {
                                     width: parent.width
                                     text: tile.value
                                     elide: Text.ElideRight
-                                    font.pixelSize: 24
+                                    font.pixelSize: CrmTheme.textFigure
                                     font.bold: true
                                     color: CrmTheme.onSurface
                                 }
@@ -263,7 +252,7 @@ Rectangle {
             columnX: page.columnX
             columnWidth: page.columnWidth
             last: row.index === page.count - 1
-            onActivated: sectionState.activateRow(row.index)
+            onActivated: sectionState.activateRow(row.rowId)
             onFocusStep: step => page.focusRow(row.index, step)
         }
 

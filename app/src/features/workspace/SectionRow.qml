@@ -14,6 +14,7 @@ Item {
     required property string subtitle
     required property string icon
     required property bool tappable
+    required property string rowId
 
     property real columnX: 0
     property real columnWidth: 0
@@ -55,7 +56,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            anchors.margins: 1
+            anchors.margins: CrmTheme.hairline
             color: CrmTheme.onSurface
             opacity: tap.pressed ? 0.08 : tap.containsMouse && row.tappable ? 0.04 : 0
         }
@@ -71,7 +72,7 @@ Item {
             x: 58
             width: parent.width - x - (row.tappable ? 48 : 18)
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: CrmTheme.spacing2
             Label {
                 width: parent.width
                 text: row.title
@@ -106,8 +107,8 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            anchors.margins: 2
-            radius: 4
+            anchors.margins: CrmTheme.spacing2
+            radius: CrmTheme.smallRadius
             color: "transparent"
             border.width: 2
             border.color: CrmTheme.primary

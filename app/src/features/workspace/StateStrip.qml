@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,14 +13,14 @@ Rectangle {
     property color iconColor
     property string text
 
-    radius: 9
+    radius: CrmTheme.itemRadius
     implicitHeight: row.implicitHeight + 24
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 10
+        anchors.margins: CrmTheme.spacing12
+        spacing: CrmTheme.spacing10
 
         CrmIcon {
             icon: strip.icon

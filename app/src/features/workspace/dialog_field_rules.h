@@ -29,4 +29,3 @@ inline const QString moneyFieldMessage = QStringLiteral("Укажите сумм
 std::optional<qint64> moneyFieldKopecks(QStringView text);
 // "" when the text is a valid amount, else "Укажите сумму от 0".
 QString moneyFieldError(QStringView text);
-

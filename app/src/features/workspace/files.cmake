@@ -6,8 +6,11 @@ list(APPEND APP_SOURCES
     src/features/workspace/workspace_change.h src/features/workspace/workspace_change.cpp
     src/features/workspace/dialog_field_rules.h src/features/workspace/dialog_field_rules.cpp
     src/features/workspace/notice_queue.h src/features/workspace/notice_queue.cpp
-    src/features/workspace/orders_page_state.h src/features/workspace/orders_page_state.cpp
+    src/features/workspace/workspace_session.h src/features/workspace/workspace_session.cpp
     src/features/workspace/page_handlers.h src/features/workspace/page_handlers.cpp
+    src/features/workspace/section_view.h
+    src/features/workspace/section.h src/features/workspace/section.cpp
+    src/features/workspace/workspace_sections.h src/features/workspace/workspace_sections.cpp
     src/features/workspace/section_overview.h src/features/workspace/section_overview.cpp
     src/features/workspace/section_builder.h src/features/workspace/section_builder.cpp)
 list(APPEND APP_QML

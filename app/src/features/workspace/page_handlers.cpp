@@ -1,6 +1,8 @@
 #include "page_handlers.h"
 
-void PageHandlers::setPage(OrdersPageState *page)
+#include "domain/json_fields.h"
+
+void PageHandlers::setPage(WorkspaceSession *page)
 {
     if (m_page == page)
         return;
@@ -8,14 +10,14 @@ void PageHandlers::setPage(OrdersPageState *page)
     emit pageChanged();
 }
 
-std::optional<Workspace> PageHandlers::editableWorkspace(const OrdersPageState *page)
+std::optional<Workspace> PageHandlers::editableWorkspace(const WorkspaceSession *page)
 {
     if (!page || !page->workspace() || page->workspace()->readOnly() || !page->dialogs())
         return std::nullopt;
     return *page->workspace();
 }
 
-QCoro::Task<bool> PageHandlers::runDialog(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+QCoro::Task<bool> PageHandlers::runDialog(QPointer<WorkspaceSession> page, DialogKind::Kind kind,
                                           json::Object inputs, AnswerHandler handle)
 {
     QPointer<DialogHost> dialogs = page ? page->dialogs() : nullptr;
@@ -49,7 +51,7 @@ json::Value withFirstId(const json::Value &answer, const json::Value &firstId)
 
 } // namespace
 
-QCoro::Task<bool> PageHandlers::editAndSave(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+QCoro::Task<bool> PageHandlers::editAndSave(QPointer<WorkspaceSession> page, DialogKind::Kind kind,
                                             json::Object inputs, ChangeOf changeOf)
 {
     // Shared by the tries of this one dialog.
@@ -78,7 +80,7 @@ QCoro::Task<bool> PageHandlers::editAndSave(QPointer<OrdersPageState> page, Dial
 
 std::optional<json::Value> PageHandlers::entryAt(const json::Object &object, QStringView key, int index)
 {
-    const json::Array entries = OrdersPageState::snapshotList(object, key);
+    const json::Array entries = fields::snapshotList(object, key);
     if (index < 0 || index >= entries.size())
         return std::nullopt;
     return entries[index];

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "features/workspace/dialog_host.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/workspace_session.h"
 #include "json.h"
 #include "workspace_change.h"
 
@@ -25,13 +25,13 @@
 class PageHandlers : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(WorkspaceSession *page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
     using QObject::QObject;
 
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
+    WorkspaceSession *page() const { return m_page; }
+    void setPage(WorkspaceSession *page);
 
 signals:
     void pageChanged();
@@ -40,7 +40,7 @@ protected:
     // The workspace an editing dialog starts from: none while the page is gone, has no workspace
     // or dialog host, or is read-only. A save running meanwhile is no reason to refuse: the
     // dialog's own save waits for it and applies to what it left.
-    static std::optional<Workspace> editableWorkspace(const OrdersPageState *page);
+    static std::optional<Workspace> editableWorkspace(const WorkspaceSession *page);
 
     // What became of one answer of a dialog: done (the dialog closes), or the reason the dialog
     // shows while it stays open for another try.
@@ -52,7 +52,7 @@ protected:
     // Opens the dialog and hands each confirmed answer to `handle` while the dialog waits, busy,
     // with everything typed in place: until an answer is done or the user closes the dialog.
     // True when an answer was done.
-    static QCoro::Task<bool> runDialog(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+    static QCoro::Task<bool> runDialog(QPointer<WorkspaceSession> page, DialogKind::Kind kind,
                                        json::Object inputs, AnswerHandler handle);
 
     // Makes the change an answer asks for; nothing, with `refusal` set, when the answer itself
@@ -64,7 +64,7 @@ protected:
     // may have arrived although its answer did not (a cut connection) is never saved twice. A
     // conflict leaves the dialog open with the user's values; the next confirmation is saved over
     // the record as it is now.
-    static QCoro::Task<bool> editAndSave(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+    static QCoro::Task<bool> editAndSave(QPointer<WorkspaceSession> page, DialogKind::Kind kind,
                                          json::Object inputs, ChangeOf changeOf);
 
     // The entry at `index` of the list under `key` of `object`, or of the current snapshot;
@@ -72,5 +72,5 @@ protected:
     static std::optional<json::Value> entryAt(const json::Object &object, QStringView key, int index);
     std::optional<json::Value> snapshotEntryAt(QStringView key, int index) const;
 
-    QPointer<OrdersPageState> m_page;
+    QPointer<WorkspaceSession> m_page;
 };

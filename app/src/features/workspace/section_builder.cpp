@@ -1,45 +1,17 @@
 #include "section_builder.h"
 
-#include "features/workspace/booking/booking_section.h"
-#include "features/workspace/orders_page_state.h"
-#include "features/workspace/overview/overview_sections.h"
-#include "features/workspace/payments/payments_section.h"
-#include "features/workspace/spreadsheets/spreadsheets_section.h"
-#include "features/workspace/stock/stock_section.h"
-#include "features/workspace/team/team_section.h"
+#include "features/workspace/workspace_session.h"
 
-namespace {
-
-SectionView chooseSection(const OrdersPageState &page, bool isDark, const SectionHandlers &handlers,
-                          const QString &title)
+SectionView fallbackSection()
 {
-    const Workspace &workspace = *page.workspace();
-    if (title == booking::sectionTitle)
-        return booking::bookingSection(page.appointments(), handlers.changeAppointment,
-                                       handlers.editBookingSettings, handlers.markAppointmentsRead);
-    if (title == overview::clientsTitle)
-        return overview::clientsSection(workspace);
-    if (title == payments::sectionTitle)
-        return payments::paymentsSection(workspace, handlers.addPayment, handlers.addCashbox);
-    if (title == stock::sectionTitle)
-        return stock::stockSection(workspace, handlers.addStockItem, handlers.changeStockItem);
-    if (title == overview::reportsTitle)
-        return overview::reportsSection(workspace);
-    if (title == spreadsheets::sectionTitle)
-        return spreadsheets::spreadsheetsSection(workspace, handlers.addSpreadsheet,
-                                                 handlers.editSpreadsheet);
-    if (title == team::sectionTitle)
-        return team::teamSection(page.team(), {handlers.inviteMember, handlers.addLocation,
-                                               handlers.editTeamMember, handlers.editLocation});
-    if (title == overview::settingsTitle)
-        return overview::settingsSection(workspace, isDark, handlers.editOrganizationProfile);
-    return overview::fallbackSection();
+    SectionView view;
+    view.icon = QStringLiteral("dashboard");
+    view.subtitle = QStringLiteral("Раздел CRM");
+    view.emptyText = QStringLiteral("В этом разделе пока нет данных");
+    return view;
 }
 
-} // namespace
-
-SectionContent buildSection(const OrdersPageState &page, bool isDark, const SectionHandlers &handlers,
-                            const QString &sectionTitle)
+SectionContent buildSection(const WorkspaceSession &page, const QString &title, Section *section, bool isDark)
 {
     SectionContent content;
     if (!page.hasWorkspace()) {
@@ -53,9 +25,21 @@ SectionContent buildSection(const OrdersPageState &page, bool isDark, const Sect
         return content;
     }
     content.phase = SectionContent::Phase::Ready;
-    const bool readOnly = page.workspace()->readOnly();
-    content.view = chooseSection(page, isDark, readOnly ? SectionHandlers() : handlers, sectionTitle);
-    content.view.title = sectionTitle;
+    const Workspace &workspace = *page.workspace();
+    const bool readOnly = workspace.readOnly();
+    const SectionEntry *entry = SectionRegistry::findByTitle(title);
+    std::unique_ptr<Section> unattached;
+    if (entry && entry->make && !section) {
+        unattached = entry->make(nullptr);
+        section = unattached.get();
+    }
+    if (entry && entry->make && section) {
+        content.view =
+            section->build({workspace, page.appointments(), page.team(), !unattached && !readOnly, isDark});
+    } else {
+        content.view = fallbackSection();
+    }
+    content.view.title = title;
     // Whatever a builder attached, a read-only workspace offers nothing to press or tap.
     if (readOnly) {
         for (OverviewAction &action : content.view.actions)

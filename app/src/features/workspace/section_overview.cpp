@@ -1,7 +1,6 @@
 #include "section_overview.h"
 
-#include "features/workspace/orders_page_state.h"
-#include "features/workspace/overview/overview_handlers.h"
+#include "features/workspace/workspace_session.h"
 #include "section_builder.h"
 
 #include <utility>
@@ -10,13 +9,13 @@ namespace {
 
 bool sameRow(const OverviewRow &a, const OverviewRow &b)
 {
-    return a.title == b.title && a.subtitle == b.subtitle && a.icon == b.icon &&
+    return a.title == b.title && a.subtitle == b.subtitle && a.icon == b.icon && a.id == b.id &&
            bool(a.onTap) == bool(b.onTap);
 }
 
 bool sameAction(const OverviewAction &a, const OverviewAction &b)
 {
-    return a.label == b.label && a.icon == b.icon && bool(a.onPressed) == bool(b.onPressed);
+    return a.label == b.label && a.icon == b.icon && a.id == b.id && bool(a.onPressed) == bool(b.onPressed);
 }
 
 } // namespace
@@ -41,6 +40,8 @@ QVariant OverviewRowsModel::data(const QModelIndex &index, int role) const
         return row.icon;
     case TappableRole:
         return bool(row.onTap);
+    case IdRole:
+        return row.id;
     default:
         return {};
     }
@@ -48,7 +49,11 @@ QVariant OverviewRowsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> OverviewRowsModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {IconRole, "icon"}, {TappableRole, "tappable"}};
+    return {{TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {IconRole, "icon"},
+            {TappableRole, "tappable"},
+            {IdRole, "rowId"}};
 }
 
 void OverviewRowsModel::setRows(QList<OverviewRow> rows)
@@ -107,6 +112,8 @@ QVariant OverviewActionsModel::data(const QModelIndex &index, int role) const
         return action.icon;
     case EnabledRole:
         return bool(action.onPressed);
+    case IdRole:
+        return action.id;
     default:
         return {};
     }
@@ -114,7 +121,8 @@ QVariant OverviewActionsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> OverviewActionsModel::roleNames() const
 {
-    return {{LabelRole, "label"}, {IconRole, "actionIcon"}, {EnabledRole, "actionEnabled"}};
+    return {
+        {LabelRole, "label"}, {IconRole, "actionIcon"}, {EnabledRole, "actionEnabled"}, {IdRole, "actionId"}};
 }
 
 void OverviewActionsModel::setActions(QList<OverviewAction> actions)
@@ -128,7 +136,7 @@ SectionOverviewState::SectionOverviewState(QObject *parent)
     rebuild();
 }
 
-void SectionOverviewState::setPage(OrdersPageState *page)
+void SectionOverviewState::setPage(WorkspaceSession *page)
 {
     if (m_page == page)
         return;
@@ -136,67 +144,22 @@ void SectionOverviewState::setPage(OrdersPageState *page)
         disconnect(m_page, nullptr, this, nullptr);
     m_page = page;
     if (page) {
-        for (auto signal : {&OrdersPageState::workspaceChanged, &OrdersPageState::sideListsChanged,
-                            &OrdersPageState::sectionChanged, &OrdersPageState::loadingChanged,
-                            &OrdersPageState::errorChanged, &OrdersPageState::savingChanged})
+        for (auto signal : {&WorkspaceSession::workspaceChanged, &WorkspaceSession::sideListsChanged,
+                            &WorkspaceSession::sectionChanged, &WorkspaceSession::loadingChanged,
+                            &WorkspaceSession::errorChanged, &WorkspaceSession::savingChanged})
             connect(page, signal, this, &SectionOverviewState::rebuild);
     }
     rebuild();
     emit pageChanged();
 }
 
-void SectionOverviewState::setOverviewHandlers(OverviewHandlers *handlers)
+void SectionOverviewState::setSections(WorkspaceSections *sections)
 {
-    if (m_overviewHandlers == handlers)
+    if (m_sections == sections)
         return;
-    m_overviewHandlers = handlers;
+    m_sections = sections;
     rebuild();
-    emit overviewHandlersChanged();
-}
-
-void SectionOverviewState::setSpreadsheetHandlers(SpreadsheetHandlers *handlers)
-{
-    if (m_spreadsheetHandlers == handlers)
-        return;
-    m_spreadsheetHandlers = handlers;
-    rebuild();
-    emit spreadsheetHandlersChanged();
-}
-
-void SectionOverviewState::setPaymentHandlers(PaymentHandlers *handlers)
-{
-    if (m_paymentHandlers == handlers)
-        return;
-    m_paymentHandlers = handlers;
-    rebuild();
-    emit paymentHandlersChanged();
-}
-
-void SectionOverviewState::setBookingHandlers(BookingHandlers *handlers)
-{
-    if (m_bookingHandlers == handlers)
-        return;
-    m_bookingHandlers = handlers;
-    rebuild();
-    emit bookingHandlersChanged();
-}
-
-void SectionOverviewState::setStockHandlers(StockHandlers *handlers)
-{
-    if (m_stockHandlers == handlers)
-        return;
-    m_stockHandlers = handlers;
-    rebuild();
-    emit stockHandlersChanged();
-}
-
-void SectionOverviewState::setTeamHandlers(TeamHandlers *handlers)
-{
-    if (m_teamHandlers == handlers)
-        return;
-    m_teamHandlers = handlers;
-    rebuild();
-    emit teamHandlersChanged();
+    emit sectionsChanged();
 }
 
 void SectionOverviewState::setIsDark(bool dark)
@@ -215,20 +178,14 @@ bool SectionOverviewState::Inputs::same(const Inputs &other) const
     return section == other.section && loading == other.loading && error == other.error && sameSnapshot &&
            version == other.version && readOnly == other.readOnly &&
            appointments.isSharedWith(other.appointments) && team.isSharedWith(other.team) &&
-           isDark == other.isDark && handlers == other.handlers;
+           isDark == other.isDark && owners == other.owners;
 }
 
 SectionOverviewState::Inputs SectionOverviewState::inputs() const
 {
     Inputs inputs;
     inputs.isDark = m_isDark;
-    inputs.handlers = {m_overviewHandlers.data(),
-                       m_spreadsheetHandlers.data(),
-                       m_paymentHandlers.data(),
-                       m_bookingHandlers.data(),
-                       m_stockHandlers.data(),
-                       m_teamHandlers.data(),
-                       m_page.data()};
+    inputs.owners = {m_sections.data(), m_page.data()};
     if (m_page) {
         inputs.section = m_page->section();
         inputs.loading = m_page->loading();
@@ -254,76 +211,9 @@ void SectionOverviewState::rebuild()
 
     SectionContent content;
     if (m_page) {
-        SectionHandlers handlers;
-        if (m_overviewHandlers) {
-            handlers.editOrganizationProfile = [handlers = m_overviewHandlers] {
-                if (handlers)
-                    handlers->startEditOrganizationProfile();
-            };
-        }
-        if (m_spreadsheetHandlers) {
-            handlers.addSpreadsheet = [handlers = m_spreadsheetHandlers] {
-                if (handlers)
-                    handlers->startAddSpreadsheet();
-            };
-            handlers.editSpreadsheet = [handlers = m_spreadsheetHandlers](const json::Value &entry) {
-                if (handlers)
-                    handlers->startEditSpreadsheet(entry);
-            };
-        }
-        if (m_paymentHandlers) {
-            handlers.addPayment = [handlers = m_paymentHandlers] {
-                if (handlers)
-                    handlers->startAddPayment();
-            };
-            handlers.addCashbox = [handlers = m_paymentHandlers] {
-                if (handlers)
-                    handlers->startAddCashbox();
-            };
-        }
-        if (m_bookingHandlers) {
-            handlers.changeAppointment = [handlers = m_bookingHandlers](const json::Object &request) {
-                if (handlers)
-                    handlers->startChangeAppointment(request);
-            };
-            handlers.editBookingSettings = [handlers = m_bookingHandlers] {
-                if (handlers)
-                    handlers->startEditBookingSettings();
-            };
-            handlers.markAppointmentsRead = [handlers = m_bookingHandlers] {
-                if (handlers)
-                    handlers->startMarkAppointmentsRead();
-            };
-        }
-        if (m_stockHandlers) {
-            handlers.addStockItem = [handlers = m_stockHandlers] {
-                if (handlers)
-                    handlers->startAddStockItem();
-            };
-            handlers.changeStockItem = [handlers = m_stockHandlers](const json::Value &entry) {
-                if (handlers)
-                    handlers->startChangeStockItem(entry);
-            };
-        }
-        if (m_teamHandlers) {
-            handlers.inviteMember = [handlers = m_teamHandlers] {
-                if (handlers)
-                    handlers->startInviteMember();
-            };
-            handlers.addLocation = [handlers = m_teamHandlers] {
-                if (handlers)
-                    handlers->startAddLocation();
-            };
-            handlers.editTeamMember = [handlers = m_teamHandlers](const json::Value &member) {
-                if (handlers)
-                    handlers->startEditTeamMember(member);
-            };
-            handlers.editLocation = [handlers = m_teamHandlers](const json::Value &branch) {
-                if (handlers)
-                    handlers->startEditLocation(branch);
-            };
-        }
-        content = buildSection(*m_page, m_isDark, handlers, m_page->section());
+        const SectionEntry *entry = SectionRegistry::findByTitle(m_page->section());
+        Section *section = entry && m_sections ? m_sections->section(entry->id) : nullptr;
+        content = buildSection(*m_page, m_page->section(), section, m_isDark);
     }
     m_phase = Phase(int(content.phase));
     m_errorMessage = content.errorMessage;
@@ -337,23 +227,24 @@ void SectionOverviewState::rebuild()
     emit contentChanged();
 }
 
-void SectionOverviewState::activateRow(int row)
+void SectionOverviewState::activateRow(const QString &id)
 {
-    if (row < 0 || row >= m_rows.rows().size())
-        return;
-    // A copy: the handler may rebuild the rows while it runs.
-    const std::function<void()> onTap = m_rows.rows()[row].onTap;
-    if (onTap)
-        onTap();
+    if (Section *section = shownSection())
+        section->activate(id);
 }
 
-void SectionOverviewState::triggerAction(int action)
+void SectionOverviewState::triggerAction(const QString &id)
 {
-    if (action < 0 || action >= m_actions.actions().size())
-        return;
-    const std::function<void()> onPressed = m_actions.actions()[action].onPressed;
-    if (onPressed)
-        onPressed();
+    if (Section *section = shownSection())
+        section->activate(id);
+}
+
+Section *SectionOverviewState::shownSection() const
+{
+    if (!m_page || !m_sections || m_phase != Phase::Ready)
+        return nullptr;
+    const SectionEntry *entry = SectionRegistry::findByTitle(m_page->section());
+    return entry ? m_sections->section(entry->id) : nullptr;
 }
 
 int SectionOverviewState::nextTappableRow(int from, int step) const

@@ -1,16 +1,14 @@
 #pragma once
 
 // The frame every section other than "Заказы" is drawn with: a heading, a row of action buttons,
-// a row of metric tiles and a card of rows. Builders produce a SectionView; the views bind to
+// a row of metric tiles and a card of rows. Sections build a SectionView; the views bind to
 // SectionOverviewState, which rebuilds it whenever anything it is computed from changes.
 
-#include "features/workspace/booking/booking_handlers.h"
-#include "features/workspace/orders_page_state.h"
-#include "features/workspace/overview/overview_handlers.h"
-#include "features/workspace/payments/payment_handlers.h"
-#include "features/workspace/spreadsheets/spreadsheet_handlers.h"
-#include "features/workspace/stock/stock_handlers.h"
-#include "features/workspace/team/team_handlers.h"
+#include "features/workspace/section_builder.h"
+#include "features/workspace/section_view.h"
+#include "features/workspace/workspace_sections.h"
+#include "features/workspace/workspace_session.h"
+#include "json.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -24,51 +22,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-struct OverviewMetric {
-    QString label;
-    // Already formatted.
-    QString value;
-
-    bool operator==(const OverviewMetric &) const = default;
-};
-
-struct OverviewRow {
-    QString title;
-    QString subtitle;
-    // An icon subject of CrmIcons.
-    QString icon;
-    // Empty: the row is not tappable and shows no chevron.
-    std::function<void()> onTap;
-};
-
-struct OverviewAction {
-    QString label;
-    QString icon;
-    // Empty: the button is shown disabled.
-    std::function<void()> onPressed;
-};
-
-struct SectionView {
-    QString icon;
-    // The section title exactly as selected.
-    QString title;
-    QString subtitle;
-    QList<OverviewMetric> metrics;
-    QList<OverviewRow> rows;
-    // Shown in the card when there are no rows.
-    QString emptyText;
-    QList<OverviewAction> actions;
-};
-
-// What the frame shows: a spinner before the first workspace, the error view when the first load
-// failed, otherwise the section.
-struct SectionContent {
-    enum class Phase { Loading, Failed, Ready };
-    Phase phase = Phase::Loading;
-    QString errorMessage;
-    SectionView view;
-};
 
 // The lists of the frame change row by row, so that a rebuild keeps the scroll position and the
 // focused row.
@@ -130,6 +83,7 @@ public:
         SubtitleRole,                 // text
         IconRole,                     // icon subject of CrmIcons
         TappableRole,                 // bool: the row has a handler and shows a chevron
+        IdRole,                       // text: what a tap on the row names
     };
     Q_ENUM(Role)
 
@@ -183,6 +137,7 @@ public:
         LabelRole = Qt::UserRole + 1, // text
         IconRole,                     // icon subject of CrmIcons
         EnabledRole,                  // bool: the action has a handler
+        IdRole,                       // text: what a press names
     };
     Q_ENUM(Role)
 
@@ -199,24 +154,14 @@ private:
     QList<OverviewAction> m_actions;
 };
 
-// The section the page shows, for the view SectionOverview. Recomputed from the page on every
-// change of the workspace, the side lists, the section, the loading, error and saving flags, and
-// of isDark.
+// The section the page shows, for the view SectionOverview, drawn by the page's instance of it in
+// `sections`. Recomputed from the page on every change of the workspace, the side lists, the
+// section, the loading, error and saving flags, and of isDark.
 class SectionOverviewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrdersPageState *page READ page WRITE setPage NOTIFY pageChanged)
-    Q_PROPERTY(OverviewHandlers *overviewHandlers READ overviewHandlers WRITE setOverviewHandlers NOTIFY
-                   overviewHandlersChanged)
-    Q_PROPERTY(SpreadsheetHandlers *spreadsheetHandlers READ spreadsheetHandlers WRITE setSpreadsheetHandlers
-                   NOTIFY spreadsheetHandlersChanged)
-    Q_PROPERTY(PaymentHandlers *paymentHandlers READ paymentHandlers WRITE setPaymentHandlers NOTIFY
-                   paymentHandlersChanged)
-    Q_PROPERTY(BookingHandlers *bookingHandlers READ bookingHandlers WRITE setBookingHandlers NOTIFY
-                   bookingHandlersChanged)
-    Q_PROPERTY(
-        StockHandlers *stockHandlers READ stockHandlers WRITE setStockHandlers NOTIFY stockHandlersChanged)
-    Q_PROPERTY(TeamHandlers *teamHandlers READ teamHandlers WRITE setTeamHandlers NOTIFY teamHandlersChanged)
+    Q_PROPERTY(WorkspaceSession *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(WorkspaceSections *sections READ sections WRITE setSections NOTIFY sectionsChanged)
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY isDarkChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY contentChanged)
@@ -235,20 +180,10 @@ public:
 
     explicit SectionOverviewState(QObject *parent = nullptr);
 
-    OrdersPageState *page() const { return m_page; }
-    void setPage(OrdersPageState *page);
-    OverviewHandlers *overviewHandlers() const { return m_overviewHandlers; }
-    void setOverviewHandlers(OverviewHandlers *handlers);
-    SpreadsheetHandlers *spreadsheetHandlers() const { return m_spreadsheetHandlers; }
-    void setSpreadsheetHandlers(SpreadsheetHandlers *handlers);
-    PaymentHandlers *paymentHandlers() const { return m_paymentHandlers; }
-    void setPaymentHandlers(PaymentHandlers *handlers);
-    BookingHandlers *bookingHandlers() const { return m_bookingHandlers; }
-    void setBookingHandlers(BookingHandlers *handlers);
-    StockHandlers *stockHandlers() const { return m_stockHandlers; }
-    void setStockHandlers(StockHandlers *handlers);
-    TeamHandlers *teamHandlers() const { return m_teamHandlers; }
-    void setTeamHandlers(TeamHandlers *handlers);
+    WorkspaceSession *page() const { return m_page; }
+    void setPage(WorkspaceSession *page);
+    WorkspaceSections *sections() const { return m_sections; }
+    void setSections(WorkspaceSections *sections);
     bool isDark() const { return m_isDark; }
     void setIsDark(bool dark);
 
@@ -262,10 +197,10 @@ public:
     OverviewMetricsModel *metrics() { return &m_metrics; }
     OverviewActionsModel *actions() { return &m_actions; }
 
-    // Runs the row's handler; nothing for a row that is not tappable.
-    Q_INVOKABLE void activateRow(int row);
-    // Runs the action's handler; nothing for a disabled one.
-    Q_INVOKABLE void triggerAction(int action);
+    // Runs the handler of the row with this id; nothing for a row that is not tappable or gone.
+    Q_INVOKABLE void activateRow(const QString &id);
+    // Runs the handler of the action with this id; nothing for a disabled one.
+    Q_INVOKABLE void triggerAction(const QString &id);
     // The nearest tappable row after `from` (step 1) or before it (step -1); -1 when none.
     Q_INVOKABLE int nextTappableRow(int from, int step) const;
     // The error view's retry.
@@ -273,12 +208,7 @@ public:
 
 signals:
     void pageChanged();
-    void overviewHandlersChanged();
-    void spreadsheetHandlersChanged();
-    void paymentHandlersChanged();
-    void bookingHandlersChanged();
-    void stockHandlersChanged();
-    void teamHandlersChanged();
+    void sectionsChanged();
     void isDarkChanged();
     void contentChanged();
 
@@ -297,20 +227,17 @@ private:
         QList<json::Object> appointments;
         json::Object team;
         bool isDark = false;
-        std::array<const QObject *, 7> handlers{};
+        std::array<const QObject *, 2> owners{};
 
         bool same(const Inputs &other) const;
     };
     Inputs inputs() const;
     void rebuild();
+    // The section the rows and actions shown were built by; null while none is shown.
+    Section *shownSection() const;
 
-    QPointer<OrdersPageState> m_page;
-    QPointer<OverviewHandlers> m_overviewHandlers;
-    QPointer<SpreadsheetHandlers> m_spreadsheetHandlers;
-    QPointer<PaymentHandlers> m_paymentHandlers;
-    QPointer<BookingHandlers> m_bookingHandlers;
-    QPointer<StockHandlers> m_stockHandlers;
-    QPointer<TeamHandlers> m_teamHandlers;
+    QPointer<WorkspaceSession> m_page;
+    QPointer<WorkspaceSections> m_sections;
     bool m_isDark = false;
 
     Phase m_phase = Phase::Loading;

@@ -8,7 +8,7 @@
 // user edited, made by someone else since the dialog opened, stops it: that is a conflict for the
 // user to look at.
 
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "json.h"
 
 #include <QList>

@@ -111,7 +111,7 @@ class TestBookingHandlers : public QObject, fixture::SectionUnderTest<BookingHan
     QStringList notices() const { return page->notices()->history(); }
     QString newCount() const
     {
-        const SectionView view = buildSection(*page, false, {}, QStringLiteral("Онлайн-запись")).view;
+        const SectionView view = buildSection(*page, QStringLiteral("Онлайн-запись")).view;
         return view.metrics.at(1).value;
     }
 
@@ -161,7 +161,7 @@ private slots:
                        R"({"id":"a2","status":"confirmed","clientName":"Пётр","isRead":true},)"
                        R"({"id":"a/1","status":"new","isRead":true,"name":"Дубль"},)"
                        R"({"id":"a3","status":"completed","isRead":true}])"));
-        QCOMPARE(notices(), QStringList{BookingHandlers::allReadNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Все онлайн-записи отмечены прочитанными")});
         QCOMPARE(newCount(), QStringLiteral("0"));
     }
 
@@ -190,7 +190,7 @@ private slots:
                 R"({"id":"a2","status":"confirmed","clientName":"Пётр"},)"
                 R"({"id":"a/1","status":"confirmed","isRead":true,"name":"Дубль"},)"
                 R"({"id":"a3","status":"completed","isRead":true}])"));
-        QCOMPARE(notices(), QStringList{BookingHandlers::statusNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Статус онлайн-записи обновлён")});
     }
 
     // No call and no notice: the dialog saved without a change, dismissed, or a request without a
@@ -264,7 +264,8 @@ private slots:
         QCOMPARE(shown.size(), 1);
         if (network) {
             QVERIFY(!shown[0].isEmpty());
-            QVERIFY(shown[0] != BookingHandlers::allReadNotice && shown[0] != BookingHandlers::statusNotice);
+            QVERIFY(shown[0] != QStringLiteral("Все онлайн-записи отмечены прочитанными") &&
+                    shown[0] != QStringLiteral("Статус онлайн-записи обновлён"));
         } else {
             QCOMPARE(shown[0], QStringLiteral("Ваша роль не позволяет"));
         }
@@ -307,7 +308,7 @@ private slots:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].target, QByteArray("/api/appointments/a%2F1"));
         QCOMPARE(sent[1].body, QByteArray(R"({"status":"cancelled","isRead":true})"));
-        QCOMPARE(notices(), QStringList{BookingHandlers::statusNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Статус онлайн-записи обновлён")});
         QCOMPARE(page->appointments()[0].get(u"status").toString(), QStringLiteral("cancelled"));
     }
 
@@ -337,7 +338,7 @@ private slots:
                 R"("enabled":true,"services":[{"id":"s1","name":"Диагностика","durationMinutes":30,)"
                 R"("priceKopecks":150050,"active":true}],"description":"","address":"","phone":"",)"
                 R"("slotIntervalMinutes":30,"horizonDays":30,"schedule":[]},"custom":[1]})"));
-        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Настройки онлайн-записи сохранены")});
         QCOMPARE(page->workspace()->snapshot(), server->snapshot());
     }
 
@@ -349,7 +350,7 @@ private slots:
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<int>("dialogsOpened");
         QTest::addColumn<QStringList>("shown");
-        const QStringList missing{BookingHandlers::settingsMissingNotice};
+        const QStringList missing{QStringLiteral("Настройки онлайн-записи не загружены")};
         QTest::newRow("missing") << QByteArray(R"({"orders":[]})") << false << 0 << missing;
         QTest::newRow("not an object")
             << QByteArray(R"({"orders":[],"bookingSettings":[]})") << false << 0 << missing;
@@ -394,7 +395,8 @@ private slots:
         QCOMPARE(server->puts()[1].get(u"version").toInt(), 2);
         QCOMPARE(server->snapshot()[u"custom"].toString(), QStringLiteral("другое"));
         checkUserSettings(storedSettings());
-        QCOMPARE(notices(), (QStringList{QStringLiteral("Другое"), BookingHandlers::settingsSavedNotice}));
+        QCOMPARE(notices(), (QStringList{QStringLiteral("Другое"),
+                                         QStringLiteral("Настройки онлайн-записи сохранены")}));
         QVERIFY(dialogs->refusals.isEmpty());
     }
 
@@ -412,7 +414,7 @@ private slots:
 
         QVERIFY(dialogs->refusals.isEmpty());
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Настройки онлайн-записи сохранены")});
         QCOMPARE(server->snapshot()[u"organizationProfile"], theirs[u"organizationProfile"]);
         checkUserSettings(storedSettings());
         QCOMPARE(page->workspace()->snapshot(), server->snapshot());
@@ -448,7 +450,7 @@ private slots:
                                        "время) — проверьте поля и сохраните ещё раз.")});
         QVERIFY(theirsKept);
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Настройки онлайн-записи сохранены")});
         const json::Object saved = storedSettings();
         checkUserSettings(saved);
         QCOMPARE(saved[u"title"].toString(), QStringLiteral("Их запись"));
@@ -484,13 +486,13 @@ private slots:
         QCOMPARE(dialogs->refusals.size(), 1);
         if (down)
             QVERIFY(!dialogs->refusals[0].isEmpty() &&
-                    dialogs->refusals[0] != BookingHandlers::settingsSavedNotice);
+                    dialogs->refusals[0] != QStringLiteral("Настройки онлайн-записи сохранены"));
         else
             QCOMPARE(dialogs->refusals[0], QStringLiteral("Сервер перегружен"));
         QCOMPARE(server->puts().size(), 2);
         QCOMPARE(server->version(), 2);
         checkUserSettings(storedSettings());
-        QCOMPARE(notices(), QStringList{BookingHandlers::settingsSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Настройки онлайн-записи сохранены")});
     }
 };
 

@@ -4,13 +4,13 @@
 #include "core/api/crm_api.h"
 #include "json.h"
 #include "loopback_server.h"
-#include "quick_engine.h"
 #include "views_fixture.h"
+#include "views_test.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-class BookingFixture : public QObject {
+class BookingFixture : public views::Fixture {
     Q_OBJECT
 
 public:
@@ -52,25 +52,9 @@ public:
         auto server = views::workspaceServer(snapshot, false, requests);
         server->on("PATCH", "/api/appointments", loopback::Response::json("{}"));
         server->on("PATCH", "/api/appointments/a1", loopback::Response::json("{}"));
-        return m_served.add(std::move(server), this);
+        return clientOf(std::move(server));
     }
-
-    // "METHOD target body" of every change sent through `api`.
-    Q_INVOKABLE QStringList changes(CrmApi *api) const { return m_served.changes(api); }
-
-private:
-    views::ServedWorkspaces m_served;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
-
-private:
-    BookingFixture m_fixture;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(booking_views, Setup)
+VELMORA_VIEWS_TEST_MAIN(booking_views, BookingFixture)
 #include "tst_booking_views.moc"

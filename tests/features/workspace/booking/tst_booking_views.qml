@@ -206,7 +206,7 @@ TestCase {
     // back to one. A day's box switches its times on and off.
     function test_servicesAndDays() {
         const page = openSection();
-        page.bookingHandlers.startEditBookingSettings();
+        page.sections.handlers(SectionId.Booking).startEditBookingSettings();
         const dialog = dialogOf(page);
         const onlyDelete = field(dialog, "service-1-delete");
         verify(!onlyDelete.enabled, "the only service can be deleted");
@@ -239,7 +239,7 @@ TestCase {
     // name into view with the focus, not the day further down.
     function test_refusedSaveRevealsTheFirstFieldShown() {
         const page = openSection();
-        page.bookingHandlers.startEditBookingSettings();
+        page.sections.handlers(SectionId.Booking).startEditBookingSettings();
         const dialog = dialogOf(page);
         const title = field(dialog, "titleField");
         tryVerify(() => title.input.activeFocus, 5000);

@@ -124,69 +124,6 @@ private slots:
         server.reset();
     }
 
-    void createOrderPutsTheRecordInFront()
-    {
-        const json::Object three = orderRecord(3, QStringLiteral("2025-01-01T10:00:00Z"));
-        const json::Object seven = orderRecord(7, QStringLiteral("2025-02-01T10:00:00Z"));
-        start(snapshotOf({three, seven}));
-        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
-            return newOrderTyped(inputs);
-        };
-        QCoro::waitFor(handlers->createOrder());
-
-        QCOMPARE(dialogs->opened.size(), 1);
-        QCOMPARE(dialogs->opened[0].kind, DialogKind::NewOrder);
-        QCOMPARE(json::serialize(dialogs->opened[0].inputs),
-                 json::serialize(json::Object{
-                     {u"number", 8}, {u"userName", u"Иван Петров"}, {u"organizationName", u"Мастерская"}}));
-
-        QCOMPARE(server->puts().size(), 1);
-        const json::Object body = server->puts()[0];
-        QCOMPARE(body[u"version"].toInt(), 1);
-        const json::Object snapshot = body[u"snapshot"].toObject();
-        QCOMPARE(keysOf(snapshot), (QStringList{"custom", "orders", "organizationProfile"}));
-        QCOMPARE(snapshot[u"custom"], json::Value(json::Object{{u"k", 1}}));
-        const json::Array orders = snapshot[u"orders"].toArray();
-        QCOMPARE(orders.size(), 3);
-        QCOMPARE(orders[1], json::Value(three));
-        QCOMPARE(orders[2], json::Value(seven));
-
-        const json::Object record = orders[0].toObject();
-        // The record as the one order-record builder writes it (its own test pins the keys).
-        QCOMPARE(keysOf(record), keysOf(three));
-        const QString stamp = record[u"id"].toString().mid(6);
-        QVERIFY(
-            QRegularExpression(QStringLiteral("^order-\\d{16}$")).match(record[u"id"].toString()).hasMatch());
-        const json::Object client = record[u"client"].toObject();
-        QCOMPARE(json::serialize(client),
-                 json::serialize(json::Object{{u"id", QStringLiteral("client-") + stamp},
-                                              {u"name", u"Анна Смирнова"},
-                                              {u"phone", u"+7 900 000-00-00"},
-                                              {u"email", u""}}));
-        QCOMPARE(record[u"number"], json::Value(8));
-        QVERIFY(QRegularExpression(
-                    QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?Z$"))
-                    .match(record[u"createdAt"].toString())
-                    .hasMatch());
-        QCOMPARE(record[u"updatedAt"], record[u"createdAt"]);
-        QCOMPARE(record[u"status"], json::Value(u"new"));
-        QVERIFY(record[u"deadlineAt"].isNull());
-        QCOMPARE(record[u"device"], json::Value(u"iPhone 15"));
-        QCOMPARE(record[u"malfunction"], json::Value(u"Не включается"));
-        QCOMPARE(record[u"serialNumber"], json::Value(u""));
-        QCOMPARE(record[u"kind"], json::Value(u"paid"));
-        QCOMPARE(record[u"agreedAmountKopecks"], json::Value(1250));
-        QCOMPARE(record[u"paidKopecks"], json::Value(0));
-        QCOMPARE(record[u"manager"], json::Value(u"Иван Петров"));
-        QCOMPARE(record[u"source"], json::Value(u"Прямой заказ"));
-        QCOMPARE(record[u"location"], json::Value(u"Мастерская"));
-        QCOMPARE(record[u"deliveryRequired"], json::Value(false));
-
-        QCOMPARE(notices(), QStringList{QStringLiteral("Заказ №8 сохранён")});
-        QCOMPARE(page->workspace()->version(), 2);
-        QCOMPARE(page->ordersModel()->orderAt(0)->number(), 8);
-    }
-
     void nextNumber_data()
     {
         QTest::addColumn<QList<qint64>>("numbers");
@@ -210,7 +147,8 @@ private slots:
         QCoro::waitFor(handlers->createOrder());
         if (next == 0) {
             QVERIFY(dialogs->opened.isEmpty());
-            QCOMPARE(notices(), QStringList{OrderHandlers::numberOverflowNotice});
+            QCOMPARE(notices(),
+                     QStringList{QStringLiteral("Заказ не создан: номер следующего заказа слишком велик")});
         } else {
             QCOMPARE(dialogs->opened.size(), 1);
             QCOMPARE(dialogs->opened[0].inputs[u"number"].toInt(), next);

@@ -82,7 +82,7 @@ private slots:
     {
         QFETCH(qint64, kopecks);
         QFETCH(QString, text);
-        QCOMPARE(orders::formatMoney(kopecks), text);
+        QCOMPARE(::formatMoney(kopecks), text);
     }
 
     void datesAndFallbacks()

@@ -4,8 +4,8 @@
 #include "core/api/crm_api.h"
 #include "domain/order_record.h"
 #include "loopback_server.h"
-#include "quick_engine.h"
 #include "ui/crm_theme.h"
+#include "views_test.h"
 #include "workspace_fixture.h"
 #include "workspace_generator.h"
 
@@ -38,7 +38,7 @@ json::Object newestOrder(const QString &idSuffix, qsizetype count)
 
 } // namespace
 
-class OrdersFixture : public QObject {
+class OrdersFixture : public views::Fixture {
     Q_OBJECT
 
 public:
@@ -185,15 +185,5 @@ private:
     std::unique_ptr<fixture::WorkspaceServer> m_saving;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
-
-private:
-    OrdersFixture m_fixture;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(orders_views, Setup)
+VELMORA_VIEWS_TEST_MAIN(orders_views, OrdersFixture)
 #include "tst_orders_views.moc"

@@ -90,9 +90,10 @@ TestCase {
         openSpy.clear();
         const rows = rowItems(holder.dashboard, "orderRow");
         verify(rows.length > 0);
+        verify(rows[0].orderId !== "");
         mouseClick(rows[0]);
         compare(openSpy.count, 1);
-        compare(openSpy.signalArguments[0][0], 0);
+        compare(openSpy.signalArguments[0][0], rows[0].orderId);
     }
 
     function test_rowTapOpensThatOrder() {
@@ -102,9 +103,10 @@ TestCase {
         openSpy.clear();
         const cards = rowItems(holder.dashboard, "orderCard");
         verify(cards.length > 1);
+        verify(cards[1].orderId !== "" && cards[1].orderId !== cards[0].orderId);
         mouseClick(cards[1]);
         compare(openSpy.count, 1);
-        compare(openSpy.signalArguments[0][0], 1);
+        compare(openSpy.signalArguments[0][0], cards[1].orderId);
     }
 
     function test_hundredThousandOrdersKeepOneScreenOfRows() {
@@ -169,7 +171,8 @@ TestCase {
         keyClick(Qt.Key_PageDown);
         compare(focused().index, list.rowsPerPage);
         keyClick(Qt.Key_Up);
-        const chosen = focused().index;
+        const chosen = focused().orderId;
+        verify(chosen !== "");
         keyClick(Qt.Key_Return);
         compare(openSpy.count, 1);
         compare(openSpy.signalArguments[0][0], chosen);
@@ -730,17 +733,26 @@ TestCase {
         tryVerify(() => !bar.visible);
     }
 
-    Timer {
-        id: ticker
-        property int ticks: 0
-        interval: 10
-        repeat: true
-        onTriggered: ++ticks
+    // Always moving while it runs, so the window asks for a frame whenever its thread is free.
+    Rectangle {
+        id: heartbeat
+        width: 4
+        height: 4
+        NumberAnimation on opacity {
+            id: beating
+            running: false
+            from: 0.2
+            to: 1
+            duration: 400
+            loops: Animation.Infinite
+        }
     }
 
     // While a workspace of 100,000 orders is read, sorted and indexed, the window goes on: its
-    // timers keep ticking and its frames keep coming until the orders are on screen. Counted from
-    // the moment the answer is let go, so the server's making of the document does not count.
+    // frames keep coming until the orders are on screen. A frozen window shows as one long gap
+    // between two frames, however long or short the load; a loaded machine's slow frames stay
+    // far below the bound. Counted from the moment the answer is let go, so the server's making
+    // of the document does not count.
     function test_windowKeepsPaintingWhileALargeWorkspaceLoads() {
         const api = fixture.serve(100000, false);
         fixture.holdLoads(api);
@@ -753,29 +765,36 @@ TestCase {
         });
         waitForRendering(page);
         verify(page.controller.loading);
+        const window = testCase.Window.window;
         let frames = 0;
-        let ticksWhenShown = -1;
-        let framesWhenShown = -1;
-        const countFrame = () => ++frames;
-        const noteShown = () => {
-            if (page.controller.hasWorkspace && ticksWhenShown < 0) {
-                ticksWhenShown = ticker.ticks;
-                framesWhenShown = frames;
+        let last = 0;
+        let longest = 0;
+        let longestAfter = 0;
+        const noteFrame = () => {
+            const now = Date.now();
+            if (now - last > longest) {
+                longest = now - last;
+                longestAfter = frames;
             }
+            last = now;
+            ++frames;
         };
-        testCase.Window.window.frameSwapped.connect(countFrame);
-        page.controller.workspaceChanged.connect(noteShown);
-        ticker.ticks = 0;
-        ticker.start();
+        beating.start();
+        waitForRendering(page);
+        window.frameSwapped.connect(noteFrame);
+        last = Date.now();
         fixture.releaseLoads(api);
         tryVerify(() => page.controller.hasWorkspace && !page.controller.loading, 120000);
-        ticker.stop();
-        testCase.Window.window.frameSwapped.disconnect(countFrame);
         compare(page.controller.totalOrders, 100000);
-        // A window frozen for the load ticks once or twice however long the load takes (missed
-        // timeouts do not pile up), so ten show that the event loop kept running; more would only
-        // measure how long the load took, which the faster it gets the fewer ticks it leaves.
-        verify(ticksWhenShown >= 10, "the timer ticked " + ticksWhenShown + " times while the orders loaded");
-        verify(framesWhenShown >= 10, framesWhenShown + " frames while the orders loaded");
+        // The orders on screen: the frame that shows them ends the last gap.
+        const shownAt = frames;
+        tryVerify(() => frames > shownAt, 30000);
+        window.frameSwapped.disconnect(noteFrame);
+        beating.stop();
+        verify(frames >= 2, frames + " frames while the orders loaded");
+        // A freeze, not a speed: parsing 100,000 orders on this thread would stop it for seconds,
+        // while receiving the body here costs a loaded two-core machine up to about a second.
+        verify(longest < 2500, "the window showed no new frame for " + longest + " ms, after frame " + longestAfter +
+               " of " + frames);
     }
 }

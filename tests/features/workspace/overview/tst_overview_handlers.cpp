@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(loaded.page->organizationName(), QStringLiteral("Новый сервис"));
         QCOMPARE(loaded.page->workspace()->version(), 5);
         QCOMPARE(loaded.page->notices()->history(), QStringList{savedNotice});
-        const SectionView view = buildSection(*loaded.page, false, {}, QStringLiteral("Настройки")).view;
+        const SectionView view = buildSection(*loaded.page, QStringLiteral("Настройки")).view;
         QCOMPARE(view.rows[0].title, QStringLiteral("Новый сервис"));
         QCOMPARE(view.rows[1].subtitle, QStringLiteral("ул. Мира, 5"));
         QCOMPARE(view.metrics[0].value, QStringLiteral("5"));

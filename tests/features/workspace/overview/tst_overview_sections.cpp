@@ -31,7 +31,7 @@ QStringList metricTexts(const SectionView &view)
 
 SectionView section(const LoadedPage &loaded, const QString &title, bool isDark = false)
 {
-    const SectionContent content = buildSection(*loaded.page, isDark, {}, title);
+    const SectionContent content = buildSection(*loaded.page, title, nullptr, isDark);
     Q_ASSERT(content.phase == SectionContent::Phase::Ready);
     return content.view;
 }

@@ -3,16 +3,16 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "quick_engine.h"
 #include "ui/crm_theme.h"
 #include "views_fixture.h"
+#include "views_test.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest>
 
-class SectionsFixture : public QObject {
+class SectionsFixture : public views::Fixture {
     Q_OBJECT
 
 public:
@@ -31,25 +31,9 @@ public:
                                         {u"role", "technician"},
                                         {u"active", true}});
         const json::Object team{{u"members", members.build()}};
-        return m_served.add(views::workspaceServer(snapshot, readOnly, json::Array(), team), this);
+        return clientOf(views::workspaceServer(snapshot, readOnly, json::Array(), team));
     }
-
-    // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
-
-private:
-    views::ServedWorkspaces m_served;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
-
-private:
-    SectionsFixture m_fixture;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(overview_views, Setup)
+VELMORA_VIEWS_TEST_MAIN(overview_views, SectionsFixture)
 #include "tst_overview_views.moc"

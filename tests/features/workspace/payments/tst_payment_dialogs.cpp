@@ -79,7 +79,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(qint64, kopecks);
-        const QString message = kopecks < 0 ? invalidAmountMessage : QString();
+        const QString message = kopecks < 0 ? QStringLiteral("Укажите корректную сумму") : QString();
         QCOMPARE(dialogFieldError(typed, 0, true), message);
 
         PaymentEditorDialogState payment;
@@ -122,7 +122,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        const QString message = stored.isEmpty() ? requiredFieldMessage : QString();
+        const QString message = stored.isEmpty() ? QStringLiteral("Обязательное поле") : QString();
         QCOMPARE(dialogFieldError(typed, 2, false), message);
 
         PaymentEditorDialogState payment;
@@ -259,8 +259,10 @@ private slots:
         state.setInputs(DialogHost::wrap(paymentInputs()));
         state.chooseCashbox(1);
         QCOMPARE(state.validate(), PaymentEditorDialogState::amountKey);
-        QCOMPARE(state.errors(), (QVariantMap{{PaymentEditorDialogState::amountKey, invalidAmountMessage},
-                                              {PaymentEditorDialogState::basisKey, requiredFieldMessage}}));
+        QCOMPARE(
+            state.errors(),
+            (QVariantMap{{PaymentEditorDialogState::amountKey, QStringLiteral("Укажите корректную сумму")},
+                         {PaymentEditorDialogState::basisKey, QStringLiteral("Обязательное поле")}}));
         QSignalSpy reset(&state, &FormState::valuesReset);
         state.setInputs(DialogHost::wrap(
             paymentInputs().inserted(u"cashboxes", json::parse(QByteArray(R"([{"name":"Сейф"}])")))));

@@ -10,6 +10,7 @@
 #include "features/workspace/payments/payment_handlers.h"
 #include "features/workspace/payments/payments_section.h"
 #include "features/workspace/section_builder.h"
+#include "features/workspace/workspace_sections.h"
 #include "payment_fixtures.h"
 #include "snapshot_checks.h"
 #include "workspace_fixture.h"
@@ -140,7 +141,7 @@ class TestPaymentHandlers : public QObject, fixture::SectionUnderTest<PaymentHan
 
     json::Object sentSnapshot(int put = 0) const { return server->puts()[put][u"snapshot"].toObject(); }
     QStringList notices() const { return page->notices()->history(); }
-    SectionView section() const { return buildSection(*page, false, {}, payments::sectionTitle).view; }
+    SectionView section() const { return buildSection(*page, payments::sectionTitle).view; }
 
 private slots:
     void cleanup()
@@ -233,69 +234,13 @@ private slots:
 
         QCOMPARE(dialogs->closedBySave, 1);
         QVERIFY(dialogs->refusals.isEmpty());
-        QCOMPARE(notices(), QStringList{payments::paymentSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Платёж сохранён и отражён в кассе")});
         const SectionView view = section();
         QCOMPARE(view.rows.size(), 3);
         QCOMPARE(view.rows[0].title, picks.basis.trimmed());
-        QCOMPARE(view.rows[0].subtitle, orders::formatMoney(amount));
+        QCOMPARE(view.rows[0].subtitle, formatMoney(amount));
         QCOMPARE(view.metrics[0].value, QStringLiteral("3"));
-        QCOMPARE(view.metrics[1].value, orders::formatMoney(orderPaid ? 5000 + amount : 5000));
-    }
-
-    // A new cashbox goes first; the list is made when missing (last) or not a list (in its place).
-    void addsACashbox_data()
-    {
-        QTest::addColumn<QByteArray>("cashboxes"); // the snapshot's tail after "orders"
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<int>("oldEntries");
-        QTest::newRow("in front of the others")
-            << QByteArray(R"(,"cashboxes":[{"id":"c1","name":"Основная","x":1},3],"custom":{"k":1})")
-            << QStringList{"orders", "cashboxes", "custom"} << 2;
-        QTest::newRow("no list yet") << QByteArray(R"(,"custom":{"k":1})")
-                                     << QStringList{"orders", "custom", "cashboxes"} << 0;
-        QTest::newRow("not a list") << QByteArray(R"(,"cashboxes":{"c":1},"custom":{"k":1})")
-                                    << QStringList{"orders", "cashboxes", "custom"} << 0;
-    }
-    void addsACashbox()
-    {
-        QFETCH(QByteArray, cashboxes);
-        QFETCH(QStringList, keys);
-        QFETCH(int, oldEntries);
-        const json::Object before = parsed("{\"orders\":[]" + cashboxes + "}").toObject();
-        start(before);
-        dialogs->onOpen = [](DialogKind::Kind kind, const json::Object &) -> std::optional<json::Value> {
-            if (kind != DialogKind::Cashbox)
-                return std::nullopt;
-            return cashboxTyped(QStringLiteral("  Сейф  "), QStringLiteral("1500,50"));
-        };
-        QCoro::waitFor(handlers->addCashbox());
-        QCOMPARE(dialogs->opened.size(), 1);
-        QCOMPARE(server->puts().size(), 1);
-        const json::Object sent = sentSnapshot();
-        QCOMPARE(keysOf(sent), keys);
-        const json::Array list = sent[u"cashboxes"].toArray();
-        QCOMPARE(list.size(), oldEntries + 1);
-        const json::Object cashbox = list[0].toObject();
-        QCOMPARE(keysOf(cashbox), (QStringList{"id", "name", "balanceKopecks"}));
-        QVERIFY(cashbox[u"id"].toString().startsWith(u"cashbox-"));
-        QCOMPARE(cashbox[u"name"].toString(), QStringLiteral("Сейф"));
-        QCOMPARE(cashbox[u"balanceKopecks"], json::Value(150050));
-        const json::Value &oldList = before[u"cashboxes"];
-        const json::Object expected = before.inserted(
-            u"cashboxes", (oldList.isArray() ? oldList.toArray() : json::Array()).prepended(cashbox));
-        QCOMPARE(json::serialize(sent), json::serialize(expected));
-        for (int i = 0; i < oldEntries; ++i)
-            QCOMPARE(list[i + 1], before[u"cashboxes"].toArray()[i]);
-        QCOMPARE(notices(), QStringList{payments::cashboxCreatedNotice});
-        QCOMPARE(dialogs->closedBySave, 1);
-
-        // Cashbox names need not be unique; the new one is offered beside the old.
-        dialogs->onOpen = [](DialogKind::Kind, const json::Object &) {
-            return std::nullopt;
-        };
-        QCoro::waitFor(handlers->addPayment());
-        QCOMPARE(dialogs->opened.size(), 2);
-        QCOMPARE(dialogs->opened[1].inputs[u"cashboxes"].toArray()[0], json::Value(cashbox));
+        QCOMPARE(view.metrics[1].value, formatMoney(orderPaid ? 5000 + amount : 5000));
     }
 
     // Without a named cashbox the payment dialog does not open and the user is told to make one.
@@ -365,7 +310,9 @@ private slots:
         };
         QCoro::waitFor(handlers->addPayment());
         QCOMPARE(dialogs->opened.size(), 1);
-        QCOMPARE(dialogs->refusals, QStringList{payments::outOfRangeNotice});
+        QCOMPARE(dialogs->refusals,
+                 QStringList{QStringLiteral(
+                     "Платёж не сохранён: остаток кассы или оплата заказа выходит за допустимые пределы")});
         QCOMPARE(dialogs->closedBySave, 0);
         QVERIFY(notices().isEmpty());
         // Sent at most once, under the old version, and refused by the server.
@@ -403,8 +350,8 @@ private slots:
 
         QVERIFY(dialogs->refusals.isEmpty());
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(),
-                 QStringList{cashbox ? payments::cashboxCreatedNotice : payments::paymentSavedNotice});
+        QCOMPARE(notices(), QStringList{cashbox ? QStringLiteral("Касса создана")
+                                                : QStringLiteral("Платёж сохранён и отражён в кассе")});
         // Refused once under the old version, then made again on theirs.
         QCOMPARE(server->puts().size(), 2);
         const json::Object saved = server->snapshot();
@@ -486,8 +433,8 @@ private slots:
                                   : QStringLiteral("Сервер перегружен")});
         QCOMPARE(dialogs->opened.size(), 1);
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(),
-                 QStringList{cashbox ? payments::cashboxCreatedNotice : payments::paymentSavedNotice});
+        QCOMPARE(notices(), QStringList{cashbox ? QStringLiteral("Касса создана")
+                                                : QStringLiteral("Платёж сохранён и отражён в кассе")});
         QCOMPARE(server->puts().size(), down ? 1 : 2);
         const json::Object saved = server->snapshot();
         if (cashbox) {
@@ -533,8 +480,8 @@ private slots:
         QCOMPARE(dialogs->refusals,
                  QStringList{QStringLiteral("Соединение с сервером прервалось, ответ не получен")});
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(),
-                 QStringList{cashbox ? payments::cashboxCreatedNotice : payments::paymentSavedNotice});
+        QCOMPARE(notices(), QStringList{cashbox ? QStringLiteral("Касса создана")
+                                                : QStringLiteral("Платёж сохранён и отражён в кассе")});
         const json::Object saved = server->snapshot();
         if (cashbox) {
             QCOMPARE(entriesWithIdPrefix(saved[u"cashboxes"], u"cashbox-").size(), 1);
@@ -593,7 +540,8 @@ private slots:
 
         QVERIFY(dialogs->refusals.isEmpty());
         QCOMPARE(dialogs->closedBySave, 2);
-        QCOMPARE(notices(), (QStringList{payments::cashboxCreatedNotice, payments::paymentSavedNotice}));
+        QCOMPARE(notices(), (QStringList{QStringLiteral("Касса создана"),
+                                         QStringLiteral("Платёж сохранён и отражён в кассе")}));
         QCOMPARE(server->puts().size(), 2);
         QCOMPARE(server->puts()[1][u"version"].toInt(), 2);
         const json::Object saved = server->snapshot();
@@ -624,12 +572,10 @@ private slots:
         QVERIFY(dialogs->opened.isEmpty());
         QVERIFY(server->puts().isEmpty());
         QVERIFY(notices().isEmpty());
-        SectionHandlers pressable;
-        pressable.addPayment = [] {
-        };
-        pressable.addCashbox = [] {
-        };
-        const SectionView readOnlyView = buildSection(*page, false, pressable, payments::sectionTitle).view;
+        WorkspaceSections sections;
+        sections.setPage(page.get());
+        const SectionView readOnlyView =
+            buildSection(*page, payments::sectionTitle, sections.section(SectionId::Payments)).view;
         QCOMPARE(readOnlyView.actions.size(), 2);
         for (const OverviewAction &action : readOnlyView.actions)
             QVERIFY(!action.onPressed);

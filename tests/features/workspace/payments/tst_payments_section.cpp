@@ -52,8 +52,7 @@ private slots:
         QFETCH(qint64, kopecks);
         const OverviewRow row = payments::paymentRow(parsed(entry));
         QCOMPARE(row.title, title);
-        QCOMPARE(row.subtitle,
-                 kopecks < 0 ? QStringLiteral("Сумма не указана") : orders::formatMoney(kopecks));
+        QCOMPARE(row.subtitle, kopecks < 0 ? QStringLiteral("Сумма не указана") : formatMoney(kopecks));
         QVERIFY(!row.onTap);
     }
 
@@ -75,7 +74,7 @@ private slots:
         QCOMPARE(view.icon, QStringLiteral("paymentCard"));
         QCOMPARE(view.metrics.size(), 2);
         QCOMPARE(view.metrics[0], (OverviewMetric{QStringLiteral("Платежей"), QStringLiteral("3")}));
-        QCOMPARE(view.metrics[1], (OverviewMetric{QStringLiteral("Получено"), orders::formatMoney(75050)}));
+        QCOMPARE(view.metrics[1], (OverviewMetric{QStringLiteral("Получено"), formatMoney(75050)}));
         QStringList titles;
         for (const OverviewRow &row : view.rows) {
             titles << row.title;

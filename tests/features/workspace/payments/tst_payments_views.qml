@@ -230,14 +230,14 @@ TestCase {
     // before the changed dialog goes, which saves nothing. An unchanged dialog closes at once.
     function test_dropDownKeysAndEscape() {
         const page = openSection();
-        page.paymentHandlers.startAddCashbox();
+        page.sections.handlers(SectionId.Payments).startAddCashbox();
         let dialog = dialogOf(page);
         type("Seif");
         keyClick(Qt.Key_Return);
         tryVerify(() => fixture.saves(page.api).length === 1, 10000);
         tryVerify(() => !page.dialogRouter.current, 5000);
 
-        page.paymentHandlers.startAddPayment();
+        page.sections.handlers(SectionId.Payments).startAddPayment();
         dialog = dialogOf(page);
         const order = field(dialog, "orderField");
         order.forceActiveFocus(Qt.TabFocusReason);
@@ -270,7 +270,7 @@ TestCase {
         tryVerify(() => !page.dialogRouter.current, 5000, "discarding did not close the dialog");
 
         // Nothing changed: Escape closes at once.
-        page.paymentHandlers.startAddPayment();
+        page.sections.handlers(SectionId.Payments).startAddPayment();
         dialog = dialogOf(page);
         tryVerify(() => field(dialog, "directionField").activeFocus, 5000);
         keyClick(Qt.Key_Escape);

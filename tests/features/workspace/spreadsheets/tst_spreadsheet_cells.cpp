@@ -1,7 +1,7 @@
 // The cell coordinates both ways, the filled-cell list and the section's rows, as pure functions
 // and a model under QAbstractItemModelTester.
 
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "features/workspace/dialog_host.h"
 #include "features/workspace/spreadsheets/filled_cells_model.h"
 #include "features/workspace/spreadsheets/spreadsheet_cells.h"
@@ -142,7 +142,8 @@ private slots:
         editor.setValue(SpreadsheetEditorDialogState::cellKey, text);
         editor.setValue(SpreadsheetEditorDialogState::valueKey, QStringLiteral("x"));
         QCOMPARE(editor.applyCell(), inNewSheet);
-        QCOMPARE(editor.message(), inNewSheet ? QString() : SpreadsheetEditorDialogState::outOfBoundsMessage);
+        QCOMPARE(editor.message(),
+                 inNewSheet ? QString() : QStringLiteral("Введите ячейку в пределах таблицы"));
         QCOMPARE(editor.workingCells().size(), inNewSheet ? 1 : 0);
         if (inNewSheet)
             QCOMPARE(editor.workingCells().keyAt(0), spreadsheets::cellKey({row, column}));

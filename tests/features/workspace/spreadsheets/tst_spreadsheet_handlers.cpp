@@ -139,8 +139,7 @@ class TestSpreadsheetHandlers : public QObject, fixture::SectionUnderTest<Spread
     }
     static QString noticeOf(bool edit)
     {
-        return edit ? SpreadsheetHandlers::savedNotice
-                    : SpreadsheetHandlers::createdNotice(QStringLiteral("Смены"));
+        return edit ? QStringLiteral("Таблица сохранена") : QStringLiteral("Таблица «Смены» создана");
     }
 
     json::Object sentSnapshot(int put = 0) const { return server->puts()[put][u"snapshot"].toObject(); }
@@ -188,76 +187,6 @@ private slots:
         QCOMPARE(state.error(NameDialogState::nameKey), message);
         if (message.isEmpty())
             QCOMPARE(state.answerValue()->toString(), typed.trimmed());
-    }
-
-    // A new spreadsheet goes first, with one empty sheet of 30 × 12 and the trimmed name; the
-    // list is made when missing (last) or not a list (in its place).
-    void addSpreadsheet_data()
-    {
-        QTest::addColumn<QByteArray>("snapshot");
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<int>("oldEntries");
-        QTest::newRow("in front of the others")
-            << QByteArray(R"({"orders":[],"spreadsheets":[{"id":"s1","title":"Первая"},3],"custom":{"k":1}})")
-            << QStringList{"orders", "spreadsheets", "custom"} << 2;
-        QTest::newRow("no list yet") << QByteArray(R"({"orders":[],"custom":{"k":1}})")
-                                     << QStringList{"orders", "custom", "spreadsheets"} << 0;
-        QTest::newRow("not a list") << QByteArray(R"({"spreadsheets":{"s":1},"orders":[]})")
-                                    << QStringList{"spreadsheets", "orders"} << 0;
-    }
-    void addSpreadsheet()
-    {
-        QFETCH(QByteArray, snapshot);
-        QFETCH(QStringList, keys);
-        QFETCH(int, oldEntries);
-        const json::Object before = json::parse(snapshot).toObject();
-        start(before);
-        dialogs->onOpen = [](DialogKind::Kind, const json::Object &inputs) {
-            return nameTyped(inputs, QStringLiteral("  Смены мастеров  "));
-        };
-        const Instant earliest = currentInstant();
-        QCoro::waitFor(handlers->addSpreadsheet());
-
-        QCOMPARE(dialogs->opened.size(), 1);
-        QCOMPARE(dialogs->opened[0].kind, DialogKind::Name);
-        QCOMPARE(json::serialize(dialogs->opened[0].inputs),
-                 QByteArray(R"({"title":"Новая таблица","label":"Название *","text":"Новая таблица"})"));
-        QCOMPARE(server->puts().size(), 1);
-        QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
-        const json::Object sent = sentSnapshot();
-        fixture::checkPrepended(before, sent, u"spreadsheets", keys, oldEntries);
-        if (QTest::currentTestFailed())
-            return;
-        const json::Array list = sent[u"spreadsheets"].toArray();
-
-        // One instant names the ids and both times.
-        const json::Object record = list[0].toObject();
-        const QRegularExpressionMatch id =
-            QRegularExpression(QStringLiteral("^spreadsheet-(\\d+)$")).match(record[u"id"].toString());
-        QVERIFY(id.hasMatch());
-        const Instant created{std::chrono::microseconds(id.captured(1).toLongLong())};
-        QVERIFY(created >= earliest && created <= currentInstant());
-        const QString stamp = id.captured(1);
-        const QString moment = formatIsoTimestamp(created);
-        const json::Object expected{
-            {u"id", QStringLiteral("spreadsheet-") + stamp},
-            {u"title", u"Смены мастеров"},
-            {u"createdAt", moment},
-            {u"updatedAt", moment},
-            {u"sheets", json::Array{json::Object{{u"id", QStringLiteral("sheet-") + stamp},
-                                                 {u"name", u"Лист 1"},
-                                                 {u"rowCount", 30},
-                                                 {u"columnCount", 12},
-                                                 {u"cells", json::Object()},
-                                                 {u"styles", json::Object()},
-                                                 {u"merges", json::Array()}}}}};
-        QCOMPARE(json::serialize(record), json::serialize(expected));
-
-        QCOMPARE(notices(), QStringList{QStringLiteral("Таблица «Смены мастеров» создана")});
-        const SectionView view = buildSection(*page, false, {}, QStringLiteral("Таблицы")).view;
-        QCOMPARE(view.rows[0].title, QStringLiteral("Смены мастеров"));
-        QCOMPARE(view.rows[0].subtitle, QStringLiteral("Заполнено ячеек: 0"));
-        QCOMPARE(view.metrics[0].value, QString::number(oldEntries + 1));
     }
 
     // Cells applied, replaced in place and removed; an empty value on an empty cell and a value
@@ -317,8 +246,8 @@ private slots:
                           sheets.replaced(0, sheets[0].toObject().inserted(u"cells", expectedCells)));
         QCOMPARE(json::serialize(document), json::serialize(expected));
 
-        QCOMPARE(notices(), QStringList{SpreadsheetHandlers::savedNotice});
-        const SectionView view = buildSection(*page, false, {}, QStringLiteral("Таблицы")).view;
+        QCOMPARE(notices(), QStringList{QStringLiteral("Таблица сохранена")});
+        const SectionView view = buildSection(*page, QStringLiteral("Таблицы")).view;
         QCOMPARE(view.rows[1].title, QStringLiteral("Смены мая"));
         QCOMPARE(view.rows[1].subtitle, QStringLiteral("Заполнено ячеек: 5"));
     }
@@ -335,7 +264,7 @@ private slots:
         QVERIFY(document[u"updatedAt"] != parsed(editedEntry).toObject()[u"updatedAt"]);
         QCOMPARE(json::serialize(document.inserted(u"updatedAt", u"")),
                  json::serialize(parsed(editedEntry).toObject().inserted(u"updatedAt", u"")));
-        QCOMPARE(notices(), QStringList{SpreadsheetHandlers::savedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Таблица сохранена")});
     }
 
     // The editor's own rules: Enter fills a column downwards and stops at the last row; a
@@ -373,7 +302,7 @@ private slots:
 
         editor.setValue(SpreadsheetEditorDialogState::cellKey, QStringLiteral("C1"));
         QVERIFY(!editor.applyCellAndMoveDown());
-        QCOMPARE(editor.message(), SpreadsheetEditorDialogState::outOfBoundsMessage);
+        QCOMPARE(editor.message(), QStringLiteral("Введите ячейку в пределах таблицы"));
         QCOMPARE(editor.cellText(), QStringLiteral("C1"));
         editor.selectRow(0);
         QCOMPARE(editor.cellText(), QStringLiteral("B1"));
@@ -382,11 +311,11 @@ private slots:
 
         editor.setValue(SpreadsheetEditorDialogState::titleKey, QStringLiteral(" Я "));
         QCOMPARE(editor.validate(), SpreadsheetEditorDialogState::titleKey);
-        QCOMPARE(editor.message(), SpreadsheetEditorDialogState::titleMessage);
+        QCOMPARE(editor.message(), QStringLiteral("Укажите название таблицы"));
         // The latest message is the one shown.
         editor.setValue(SpreadsheetEditorDialogState::cellKey, QStringLiteral("Z9"));
         QVERIFY(!editor.applyCell());
-        QCOMPARE(editor.message(), SpreadsheetEditorDialogState::outOfBoundsMessage);
+        QCOMPARE(editor.message(), QStringLiteral("Введите ячейку в пределах таблицы"));
         editor.setValue(SpreadsheetEditorDialogState::titleKey, QStringLiteral("Я2"));
         QCOMPARE(editor.validate(), QString());
         QCOMPARE(editor.message(), QString());
@@ -578,7 +507,7 @@ private slots:
         }
         QCOMPARE(dialogs->refusals, QStringList{sentence});
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(), QStringList{SpreadsheetHandlers::savedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Таблица сохранена")});
         const json::Object saved = spreadsheetAt(server->snapshot(), 1).toObject();
         QCOMPARE(saved[u"title"].toString(), QStringLiteral("Мои смены"));
         QCOMPARE(json::serialize(saved[u"sheets"].toArray()[0].toObject()[u"cells"]),

@@ -3,16 +3,16 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "quick_engine.h"
 #include "ui/crm_theme.h"
 #include "views_fixture.h"
+#include "views_test.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest>
 
-class SpreadsheetsFixture : public QObject {
+class SpreadsheetsFixture : public views::Fixture {
     Q_OBJECT
 
 public:
@@ -38,25 +38,9 @@ public:
                                                     {u"title", u"Большая"},
                                                     {u"sheets", json::Array{sheet(cells.build(), 10000)}}}};
         const json::Object snapshot{{u"orders", json::Array()}, {u"spreadsheets", spreadsheets}};
-        return m_served.add(views::workspaceServer(snapshot), this);
+        return clientOf(views::workspaceServer(snapshot));
     }
-
-    // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const { return m_served.saves(api); }
-
-private:
-    views::ServedWorkspaces m_served;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
-
-private:
-    SpreadsheetsFixture m_fixture;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(spreadsheets_views, Setup)
+VELMORA_VIEWS_TEST_MAIN(spreadsheets_views, SpreadsheetsFixture)
 #include "tst_spreadsheets_views.moc"

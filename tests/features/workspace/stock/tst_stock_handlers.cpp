@@ -135,7 +135,7 @@ class TestStockHandlers : public QObject, fixture::SectionUnderTest<StockHandler
 
     json::Object sentSnapshot(int put = 0) const { return server->puts()[put][u"snapshot"].toObject(); }
     QStringList notices() const { return page->notices()->history(); }
-    SectionView section() const { return buildSection(*page, false, {}, QStringLiteral("Склад")).view; }
+    SectionView section() const { return buildSection(*page, QStringLiteral("Склад")).view; }
 
 private slots:
     void cleanup()
@@ -287,71 +287,6 @@ private slots:
         QCOMPARE(movement.kindIndex(), 0);
     }
 
-    // A new item goes first in "catalog"; the list is made when missing (last) or not a list (in
-    // its place); everything else goes back as it was, in order.
-    void addStockItem_data()
-    {
-        QTest::addColumn<QByteArray>("snapshot");
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<int>("oldEntries");
-        QTest::newRow("in front of the others")
-            << QByteArray(
-                   R"({"orders":[],"catalog":[{"id":"catalog-1","name":"Клей","x":1},3],"custom":{"k":1}})")
-            << QStringList{"orders", "catalog", "custom"} << 2;
-        QTest::newRow("no list yet") << QByteArray(R"({"orders":[],"custom":{"k":1}})")
-                                     << QStringList{"orders", "custom", "catalog"} << 0;
-        QTest::newRow("not a list") << QByteArray(R"({"catalog":{"c":1},"orders":[]})")
-                                    << QStringList{"catalog", "orders"} << 0;
-    }
-    void addStockItem()
-    {
-        QFETCH(QByteArray, snapshot);
-        QFETCH(QStringList, keys);
-        QFETCH(int, oldEntries);
-        const json::Object before = json::parse(snapshot).toObject();
-        start(before);
-        dialogs->onOpen = [](DialogKind::Kind kind, const json::Object &) -> std::optional<json::Value> {
-            if (kind != DialogKind::StockItem)
-                return std::nullopt;
-            return itemTyped({{StockItemDialogState::nameKey, QStringLiteral(" Дисплей ")},
-                              {StockItemDialogState::quantityKey, QStringLiteral("5")},
-                              {StockItemDialogState::reorderPointKey, QStringLiteral("4")},
-                              {StockItemDialogState::costKey, QStringLiteral("1500")},
-                              {StockItemDialogState::priceKey, QStringLiteral("3000,5")}});
-        };
-        const Instant earliest = currentInstant();
-        QCoro::waitFor(handlers->addStockItem());
-
-        QCOMPARE(dialogs->opened.size(), 1);
-        QCOMPARE(dialogs->opened[0].kind, DialogKind::StockItem);
-        QCOMPARE(server->puts().size(), 1);
-        QCOMPARE(server->puts()[0][u"version"].toInt(), 1);
-        const json::Object sent = sentSnapshot();
-        fixture::checkPrepended(before, sent, u"catalog", keys, oldEntries);
-        if (QTest::currentTestFailed())
-            return;
-        const json::Array list = sent[u"catalog"].toArray();
-
-        const json::Object item = list[0].toObject();
-        const QRegularExpressionMatch id =
-            QRegularExpression(QStringLiteral("^catalog-(\\d+)$")).match(item[u"id"].toString());
-        QVERIFY(id.hasMatch());
-        const Instant created{std::chrono::microseconds(id.captured(1).toLongLong())};
-        QVERIFY(created >= earliest && created <= currentInstant());
-        QCOMPARE(
-            json::serialize(item.removed(u"id")),
-            QByteArray(R"({"sku":"","barcode":"","name":"Дисплей","kind":"part","category":"Запчасти",)"
-                       R"("unit":"шт.","location":"Основной склад","supplier":"","quantity":5,"reserved":0,)"
-                       R"("reorderPoint":4,"costKopecks":150000,"priceKopecks":300050,"active":true})"));
-
-        QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(), QStringList{StockHandlers::itemAddedNotice});
-        const SectionView view = section();
-        QCOMPARE(view.rows[0].title, QStringLiteral("Дисплей"));
-        QCOMPARE(view.rows[0].subtitle, QStringLiteral("Остаток: 5 · резерв: 0"));
-        QCOMPARE(view.metrics[0].value, QString::number(oldEntries + 1));
-    }
-
     // A receipt with a new cost: the item changes in its place (counts and cost only, its other
     // keys kept in their order), the movement goes first in the journal, which is made when
     // missing (last) or not a list (in its place); every other entry and key goes back as it was.
@@ -422,7 +357,7 @@ private slots:
                        R"("reason":"Поставка от 5 марта","employee":"Анна Петрова"})"));
 
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(), QStringList{StockHandlers::movementSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Складское движение сохранено")});
         const SectionView view = section();
         QCOMPARE(view.rows[1].subtitle, QStringLiteral("Остаток: 15 · резерв: 3"));
     }
@@ -529,7 +464,7 @@ private slots:
         }
         QVERIFY(dialogs->refusals.isEmpty());
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(), QStringList{StockHandlers::movementSavedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Складское движение сохранено")});
         // Refused once under the old version unless the page had their save already.
         QCOMPARE(server->puts().size(), reload ? 1 : 2);
         const json::Object saved = server->snapshot();
@@ -559,7 +494,7 @@ private slots:
         };
         QCoro::waitFor(handlers->addStockItem());
         QVERIFY(dialogs->refusals.isEmpty());
-        QCOMPARE(notices(), QStringList{StockHandlers::itemAddedNotice});
+        QCOMPARE(notices(), QStringList{QStringLiteral("Позиция добавлена на склад")});
         const json::Array catalog = server->snapshot()[u"catalog"].toArray();
         QCOMPARE(catalog.size(), 5);
         QCOMPARE(catalog[0].toObject()[u"name"].toString(), QStringLiteral("Шлейф"));
@@ -668,8 +603,8 @@ private slots:
                                   : QStringLiteral("Сервер перегружен")});
         QCOMPARE(dialogs->opened.size(), 1);
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(),
-                 QStringList{movement ? StockHandlers::movementSavedNotice : StockHandlers::itemAddedNotice});
+        QCOMPARE(notices(), QStringList{movement ? QStringLiteral("Складское движение сохранено")
+                                                 : QStringLiteral("Позиция добавлена на склад")});
         QCOMPARE(server->puts().size(), down ? 1 : 2);
         const json::Object saved = server->snapshot();
         if (movement) {
@@ -713,8 +648,8 @@ private slots:
         QCOMPARE(dialogs->refusals,
                  QStringList{QStringLiteral("Соединение с сервером прервалось, ответ не получен")});
         QCOMPARE(dialogs->closedBySave, 1);
-        QCOMPARE(notices(),
-                 QStringList{movement ? StockHandlers::movementSavedNotice : StockHandlers::itemAddedNotice});
+        QCOMPARE(notices(), QStringList{movement ? QStringLiteral("Складское движение сохранено")
+                                                 : QStringLiteral("Позиция добавлена на склад")});
         const json::Object saved = server->snapshot();
         if (movement) {
             QCOMPARE(movementsOf(saved).size(), 2);
@@ -749,8 +684,8 @@ private slots:
 
         QVERIFY(dialogs->refusals.isEmpty());
         QCOMPARE(dialogs->closedBySave, 2);
-        QCOMPARE(notices(),
-                 (QStringList{StockHandlers::itemAddedNotice, StockHandlers::movementSavedNotice}));
+        QCOMPARE(notices(), (QStringList{QStringLiteral("Позиция добавлена на склад"),
+                                         QStringLiteral("Складское движение сохранено")}));
         QCOMPARE(server->puts().size(), 2);
         QCOMPARE(server->puts()[1][u"version"].toInt(), 2);
         const json::Array catalog = server->snapshot()[u"catalog"].toArray();

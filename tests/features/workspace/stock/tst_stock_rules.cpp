@@ -2,7 +2,7 @@
 // movement dialog, the count and money fields, and the section's figures and rows.
 
 #include "domain/date_time.h"
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "features/workspace/dialog_field_rules.h"
 #include "features/workspace/stock/stock_fields.h"
 #include "features/workspace/stock/stock_operation.h"
@@ -319,8 +319,8 @@ private slots:
             QCOMPARE(stock::parseWholeNumber(text).value_or(-1), value);
     }
 
-    // "Себестоимость, ₽ *", "Цена, ₽ *" and the new cost: roubles to kopecks, halves away from
-    // zero.
+    // "Себестоимость, ₽ *", "Цена, ₽ *" and the new cost: roubles to kopecks, halves
+    // away from zero.
     void moneyField_data()
     {
         QTest::addColumn<QString>("text");

@@ -3,8 +3,8 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "quick_engine.h"
 #include "views_fixture.h"
+#include "views_test.h"
 #include "workspace_fixture.h"
 
 #include <QQmlEngine>
@@ -13,22 +13,19 @@
 #include <memory>
 #include <vector>
 
-class StockFixture : public QObject {
+class StockFixture : public views::Fixture {
     Q_OBJECT
 
 public:
     // A workspace whose catalog holds "Клей" (1 on hand) and "Дисплей" (10 on hand, 3 reserved).
     // Saves answer with the next version.
-    Q_INVOKABLE CrmApi *serve() { return m_served.add(views::workspaceServer(snapshot()), this); }
+    Q_INVOKABLE CrmApi *serve() { return clientOf(views::workspaceServer(snapshot())); }
 
     // The same workspace from a server that keeps versions like the real one, so that a colleague
     // can save to it (colleagueWritesOff).
     Q_INVOKABLE CrmApi *serveKept()
     {
-        auto server = std::make_unique<fixture::WorkspaceServer>(snapshot());
-        auto *api = new CrmApi(server->baseUrl(), this);
-        m_kept.push_back({std::move(server), api});
-        return api;
+        return clientOf(std::make_unique<fixture::WorkspaceServer>(snapshot()));
     }
 
     // A colleague's save to the server behind `api`: `count` of "Дисплей" written off, with its
@@ -49,18 +46,6 @@ public:
                             .inserted(u"stockMovements", journal.prepended(movement)));
     }
 
-    // The bodies of the workspace saves sent through `api`, as text.
-    Q_INVOKABLE QStringList saves(CrmApi *api) const
-    {
-        if (const fixture::WorkspaceServer *server = keptFor(api)) {
-            QStringList bodies;
-            for (const json::Object &put : server->puts())
-                bodies << QString::fromUtf8(json::serialize(put));
-            return bodies;
-        }
-        return m_served.saves(api);
-    }
-
 private:
     static json::Object snapshot()
     {
@@ -79,33 +64,7 @@ private:
                                                {u"costKopecks", 5000}}};
         return json::Object{{u"orders", json::Array()}, {u"catalog", catalog}};
     }
-
-    fixture::WorkspaceServer *keptFor(CrmApi *api) const
-    {
-        for (const Kept &kept : m_kept) {
-            if (kept.api == api)
-                return kept.server.get();
-        }
-        return nullptr;
-    }
-
-    struct Kept {
-        std::unique_ptr<fixture::WorkspaceServer> server;
-        CrmApi *api;
-    };
-    views::ServedWorkspaces m_served;
-    std::vector<Kept> m_kept;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
-
-private:
-    StockFixture m_fixture;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(stock_views, Setup)
+VELMORA_VIEWS_TEST_MAIN(stock_views, StockFixture)
 #include "tst_stock_views.moc"

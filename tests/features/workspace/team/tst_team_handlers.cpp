@@ -11,6 +11,7 @@
 #include "features/workspace/team/team_handlers.h"
 #include "features/workspace/team/team_roles.h"
 #include "features/workspace/team/team_section.h"
+#include "features/workspace/workspace_sections.h"
 #include "team_fixture.h"
 #include "workspace_fixture.h"
 
@@ -151,7 +152,7 @@ class TestTeamHandlers : public QObject, fixture::SectionUnderTest<TeamHandlers,
     json::Value member(int index) const { return page->team()[u"members"].toArray()[index]; }
     json::Value branch(int index) const { return page->team()[u"branches"].toArray()[index]; }
     QStringList notices() const { return page->notices()->history(); }
-    SectionView section() const { return buildSection(*page, false, {}, team::sectionTitle).view; }
+    SectionView section() const { return buildSection(*page, team::sectionTitle).view; }
 
     // Runs the handler named `call` on the first usable entry of the team.
     void run(const QString &call)
@@ -737,7 +738,9 @@ private slots:
         page->setSection(team::sectionTitle);
         SectionOverviewState state;
         QAbstractItemModelTester tester(state.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        state.setTeamHandlers(handlers.get());
+        WorkspaceSections sections;
+        sections.setPage(page.get());
+        state.setSections(&sections);
         state.setPage(page.get());
         QCOMPARE(state.rows()->rowCount(), 5);
         QVERIFY(state.rows()->data(state.rows()->index(1), OverviewRowsModel::TappableRole).toBool());
@@ -752,13 +755,14 @@ private slots:
         typed.roleIndex = 0;
         typed.keepSwitch = true;
         answerWith(typed);
-        state.activateRow(1);
+        state.activateRow(state.rows()->data(state.rows()->index(1), OverviewRowsModel::IdRole).toString());
         QTRY_COMPARE(notices(), QStringList{QStringLiteral("Сотрудник обновлён")});
         QCOMPARE(dialogs->opened[0].inputs[u"member"], parsed(teamJson).toObject()[u"members"].toArray()[1]);
         QCOMPARE(state.rows()->data(state.rows()->index(1), OverviewRowsModel::SubtitleRole).toString(),
                  QStringLiteral("igor@example.ru · Администратор · активен"));
 
-        state.triggerAction(1);
+        state.triggerAction(
+            state.actions()->data(state.actions()->index(1), OverviewActionsModel::IdRole).toString());
         QTRY_COMPARE(dialogs->opened.size(), 2);
         QCOMPARE(dialogs->opened[1].kind, DialogKind::Location);
     }

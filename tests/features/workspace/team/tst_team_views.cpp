@@ -4,8 +4,8 @@
 
 #include "core/api/crm_api.h"
 #include "json.h"
-#include "quick_engine.h"
 #include "team_fixture.h"
+#include "views_test.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class TeamFixture : public QObject {
+class TeamFixture : public views::Fixture {
     Q_OBJECT
 
 public:
@@ -81,15 +81,5 @@ private:
     std::vector<Served> m_servers;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { prepareQuickEngine(engine, &m_fixture); }
-
-private:
-    TeamFixture m_fixture;
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(team_views, Setup)
+VELMORA_VIEWS_TEST_MAIN(team_views, TeamFixture)
 #include "tst_team_views.moc"

@@ -233,7 +233,7 @@ TestCase {
     // branch's switch turned, Escape asks before throwing it away.
     function test_choicesAskBeforeClosing() {
         const page = openSection();
-        page.teamHandlers.startInviteMember();
+        page.sections.handlers(SectionId.Team).startInviteMember();
         let dialog = dialogOf(page);
         const role = field(dialog, "roleField");
         tryVerify(() => field(dialog, "emailField").input.activeFocus);
@@ -248,7 +248,7 @@ TestCase {
         mouseClick(findChild(question.footer, "discardButton"));
         waitClosed(page);
 
-        page.teamHandlers.startEditLocationAt(0);
+        page.sections.handlers(SectionId.Team).startEditLocationAt(0);
         dialog = dialogOf(page);
         tryVerify(() => field(dialog, "nameField").input.activeFocus);
         tabTo("switchToggle");
@@ -265,7 +265,7 @@ TestCase {
     // The role list opened with Space takes Enter for itself: it chooses, and the dialog stays.
     function test_roleListTakesEnter() {
         const page = openSection();
-        page.teamHandlers.startInviteMember();
+        page.sections.handlers(SectionId.Team).startInviteMember();
         const dialog = dialogOf(page);
         const role = field(dialog, "roleField");
         tryVerify(() => field(dialog, "emailField").input.activeFocus);

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Velmora
@@ -22,7 +24,7 @@ FormDialog {
         id: status
         objectName: "statusField"
         Layout.fillWidth: true
-        Layout.topMargin: 6
+        Layout.topMargin: CrmTheme.spacing6
         label: "Статус"
         model: statusState.statusLabels
         currentIndex: statusState.statusIndex

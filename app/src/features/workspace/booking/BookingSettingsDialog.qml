@@ -109,7 +109,7 @@ FormDialog {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CrmTheme.spacing12
 
         DialogField {
             objectName: "addressField"
@@ -134,7 +134,7 @@ FormDialog {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CrmTheme.spacing12
 
         ChoiceField {
             objectName: "intervalField"
@@ -160,7 +160,7 @@ FormDialog {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 4
+        Layout.topMargin: CrmTheme.spacing4
 
         Label {
             Layout.fillWidth: true
@@ -181,7 +181,7 @@ FormDialog {
                 Qt.callLater(() => dialog.reveal(key + "-name"));
             }
             contentItem: Row {
-                spacing: 6
+                spacing: CrmTheme.spacing6
                 CrmIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "plus"
@@ -211,7 +211,7 @@ FormDialog {
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 10
+        spacing: CrmTheme.spacing10
         visible: settingsState.services.count > 0
 
         Repeater {
@@ -238,11 +238,11 @@ FormDialog {
                     x: 14
                     y: 14
                     width: parent.width - 28
-                    spacing: 14
+                    spacing: CrmTheme.spacing14
 
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: CrmTheme.spacing8
 
                         Switch {
                             objectName: card.fieldKey + "-active"
@@ -262,7 +262,7 @@ FormDialog {
                         CrmIconButton {
                             objectName: card.fieldKey + "-delete"
                             Layout.alignment: Qt.AlignTop
-                            Layout.topMargin: 2
+                            Layout.topMargin: CrmTheme.spacing2
                             iconName: "trash"
                             tooltip: "Удалить услугу"
                             enabled: card.removable
@@ -274,7 +274,7 @@ FormDialog {
 
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 12
+                        spacing: CrmTheme.spacing12
 
                         DialogField {
                             objectName: card.fieldKey + "-duration"
@@ -304,7 +304,7 @@ FormDialog {
 
     Label {
         Layout.fillWidth: true
-        Layout.topMargin: 4
+        Layout.topMargin: CrmTheme.spacing4
         text: "Рабочее время"
         font.pixelSize: CrmTheme.textTitle
         font.bold: true
@@ -314,7 +314,7 @@ FormDialog {
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: CrmTheme.spacing8
 
         Repeater {
             model: settingsState.schedule
@@ -329,7 +329,7 @@ FormDialog {
 
                 objectName: "scheduleRow"
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: CrmTheme.spacing12
 
                 CheckBox {
                     objectName: dayRow.fieldKey + "-enabled"

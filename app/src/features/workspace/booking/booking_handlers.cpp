@@ -48,7 +48,7 @@ QString settingsConflictText(const json::Value &seen, const json::Value &current
 // Sends each new status the dialog answers for the request `id`, whose status is `current`. The
 // current status answered back closes the dialog without a call. A refusal or a network failure
 // keeps the dialog open with its text; once sent, the page's list takes the status.
-PageHandlers::AnswerHandler BookingHandlers::statusAnswerHandler(QPointer<OrdersPageState> page, QString id,
+PageHandlers::AnswerHandler BookingHandlers::statusAnswerHandler(QPointer<WorkspaceSession> page, QString id,
                                                                  QString current)
 {
     return [page, id, current](json::Value answer) -> QCoro::Task<PageHandlers::Outcome> {
@@ -106,7 +106,7 @@ PageHandlers::ChangeOf BookingHandlers::settingsChange(const json::Object &shown
 QCoro::Task<> BookingHandlers::markAppointmentsRead()
 {
     // Only locals after the first await: the handlers object may go with the page.
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!page || !page->api())
         co_return;
     QPointer<CrmApi> api = page->api();
@@ -130,7 +130,7 @@ QCoro::Task<> BookingHandlers::markAppointmentsRead()
 
 QCoro::Task<> BookingHandlers::changeAppointment(json::Value request)
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!page)
         co_return;
     const json::Object entry = request.toObject();
@@ -144,7 +144,7 @@ QCoro::Task<> BookingHandlers::changeAppointment(json::Value request)
 
 QCoro::Task<> BookingHandlers::editBookingSettings()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const std::optional<Workspace> base = editableWorkspace(page);
     if (!base)
         co_return;

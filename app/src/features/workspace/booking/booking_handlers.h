@@ -47,7 +47,7 @@ public:
 
 private:
     // Sends each new status the status dialog answers for the request `id`.
-    static AnswerHandler statusAnswerHandler(QPointer<OrdersPageState> page, QString id, QString current);
+    static AnswerHandler statusAnswerHandler(QPointer<WorkspaceSession> page, QString id, QString current);
     // Each answer of the settings dialog opened on `shown` as the keys the user changed.
     static ChangeOf settingsChange(const json::Object &shown);
 };

@@ -1,6 +1,6 @@
 #include "booking_section.h"
 
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 
 #include <array>
 #include <utility>
@@ -47,7 +47,7 @@ OverviewRow appointmentRow(const json::Value &request, std::function<void()> onT
 {
     const json::Object entry = request.toObject();
     const auto text = [&entry](QStringView key, const QString &fallback) {
-        return OrdersPageState::mapString(entry, key, fallback);
+        return fields::mapString(entry, key, fallback);
     };
     OverviewRow row;
     row.title = text(u"clientName", text(u"name", QStringLiteral("Онлайн-запись")));
@@ -57,6 +57,7 @@ OverviewRow appointmentRow(const json::Value &request, std::function<void()> onT
                    QStringLiteral(" · ") + appointmentStatusLabel(text(u"status", QStringLiteral("new")));
     row.icon = QStringLiteral("eventAvailable");
     row.onTap = std::move(onTap);
+    row.id = fields::recordId(request);
     return row;
 }
 

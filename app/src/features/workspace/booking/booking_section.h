@@ -2,7 +2,7 @@
 
 // The section "Онлайн-запись": the booking requests loaded beside the workspace.
 
-#include "features/workspace/section_overview.h"
+#include "features/workspace/section_view.h"
 #include "json.h"
 
 #include <QList>

@@ -1,9 +1,11 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
 
 Column {
-    spacing: 8
+    spacing: CrmTheme.spacing8
 
     CrmIcon {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora
 
@@ -14,7 +16,7 @@ Row {
     signal importRequested
     signal exportRequested
 
-    spacing: 4
+    spacing: CrmTheme.spacing4
 
     CrmSpinner {
         objectName: "exchangeProgress"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,19 +19,19 @@ CrmCard {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        spacing: 14
+        anchors.leftMargin: CrmTheme.spacing16
+        anchors.rightMargin: CrmTheme.spacing16
+        spacing: CrmTheme.spacing14
 
         Rectangle {
             Layout.preferredWidth: 3
             Layout.preferredHeight: 54
-            radius: 2
+            radius: CrmTheme.barRadius
             color: card.accent
         }
         Column {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: CrmTheme.spacing4
             Label {
                 width: parent.width
                 text: card.label.toUpperCase()
@@ -41,7 +43,7 @@ CrmCard {
             }
             Label {
                 text: card.count
-                font.pixelSize: 25
+                font.pixelSize: CrmTheme.textFigure
                 font.bold: true
                 color: CrmTheme.onSurface
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -22,7 +24,7 @@ Flickable {
 
     Row {
         id: cards
-        spacing: 12
+        spacing: CrmTheme.spacing12
 
         MetricCard {
             width: metrics.cardWidth

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,21 +10,22 @@ CrmCard {
     id: card
     objectName: "orderCard"
 
-    // The order shown, one property per field of the list's rows.
-    property int number
-    property string status
-    property string statusLabel
-    property string device
-    property string malfunction
-    property string clientNameOrFallback
-    property string clientPhoneOrFallback
-    property string total
-    property string deadline
-    property bool overdue: false
-    property bool paid: false
-    property bool isDark: false
+    // The order shown: the roles of the list's rows it needs, one typed property each.
+    required property string orderId
+    required property int number
+    required property string status
+    required property string statusLabel
+    required property string device
+    required property string malfunction
+    required property string clientNameOrFallback
+    required property string clientPhoneOrFallback
+    required property string total
+    required property string deadline
+    required property bool overdue
+    required property bool paid
 
-    signal activated
+    // A tap: open the order with this id.
+    signal activated(string orderId)
 
     implicitHeight: content.implicitHeight + 28
     Accessible.role: Accessible.Button
@@ -33,7 +36,7 @@ CrmCard {
         x: 14
         y: 14
         width: parent.width - 28
-        spacing: 6
+        spacing: CrmTheme.spacing6
 
         RowLayout {
             Layout.fillWidth: true
@@ -47,7 +50,6 @@ CrmCard {
             StatusBadge {
                 status: card.status
                 label: card.statusLabel
-                isDark: card.isDark
             }
         }
         Label {
@@ -80,12 +82,12 @@ CrmCard {
         }
         CrmDivider {
             Layout.fillWidth: true
-            Layout.topMargin: 4
-            Layout.bottomMargin: 4
+            Layout.topMargin: CrmTheme.spacing4
+            Layout.bottomMargin: CrmTheme.spacing4
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 16
+            spacing: CrmTheme.spacing16
             CardValue {
                 caption: "Сумма"
                 value: card.total
@@ -105,7 +107,7 @@ CrmCard {
     }
 
     TapHandler {
-        onTapped: card.activated()
+        onTapped: card.activated(card.orderId)
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
@@ -114,7 +116,7 @@ CrmCard {
     component CardLine: RowLayout {
         property string icon
         property string text
-        spacing: 6
+        spacing: CrmTheme.spacing6
         CrmIcon {
             icon: parent.icon
             size: 16
@@ -133,10 +135,10 @@ CrmCard {
         property string caption
         property string value
         property color valueColor: CrmTheme.onSurface
-        spacing: 2
+        spacing: CrmTheme.spacing2
         Label {
             text: parent.caption.toUpperCase()
-            font.pixelSize: 9
+            font.pixelSize: CrmTheme.textTiny
             font.bold: true
             color: CrmContextColors.crmMuted
         }

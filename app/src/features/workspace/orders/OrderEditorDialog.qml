@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -36,7 +38,7 @@ FormDialog {
         Accessible.name: "Статус *"
         contentItem: Text {
             leftPadding: CrmTheme.fieldPaddingHorizontal
-            rightPadding: status.indicator.width + 4
+            rightPadding: status.indicator.width + CrmTheme.spacing4
             text: status.displayText
             font: status.font
             color: CrmTheme.onSurface

@@ -28,7 +28,6 @@ Item {
     required property bool paid
 
     property bool tableMode: true
-    property bool isDark: false
     property real panelX: 0
     property real panelWidth: 0
     property real tableX: 0
@@ -37,7 +36,8 @@ Item {
     property int rowsPerPage: 1
     property int rowCount: 0
 
-    signal activated
+    // Enter, Space or a tap: open the order with this id.
+    signal activated(string orderId)
     // The keyboard asks for row `target`; the dashboard clamps it.
     signal focusRequested(int target)
 
@@ -47,9 +47,9 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: "Заказ №" + row.number + ", " + row.clientName + ", " + row.device
-    Keys.onReturnPressed: row.activated()
-    Keys.onEnterPressed: row.activated()
-    Keys.onSpacePressed: row.activated()
+    Keys.onReturnPressed: row.activated(row.orderId)
+    Keys.onEnterPressed: row.activated(row.orderId)
+    Keys.onSpacePressed: row.activated(row.orderId)
     Keys.onUpPressed: row.focusRequested(row.index - 1)
     Keys.onDownPressed: row.focusRequested(row.index + 1)
     Keys.onPressed: event => {
@@ -77,6 +77,7 @@ Item {
         x: row.panelX + 1
         width: row.panelWidth - 2
         height: parent.height
+        orderId: row.orderId
         number: row.number
         status: row.status
         statusLabel: row.statusLabel
@@ -90,10 +91,9 @@ Item {
         technician: row.technician
         total: row.total
         paid: row.paid
-        isDark: row.isDark
         tableX: row.tableX
         tableWidth: row.tableWidth
-        onActivated: row.activated()
+        onActivated: orderId => row.activated(orderId)
     }
 
     OrderCard {
@@ -102,6 +102,7 @@ Item {
         x: row.panelX + 12
         width: row.panelWidth - 24
         height: implicitHeight
+        orderId: row.orderId
         number: row.number
         status: row.status
         statusLabel: row.statusLabel
@@ -113,8 +114,7 @@ Item {
         deadline: row.deadline
         overdue: row.overdue
         paid: row.paid
-        isDark: row.isDark
-        onActivated: row.activated()
+        onActivated: orderId => row.activated(orderId)
     }
 
     // The focus ring of the keyboard's row.
@@ -125,7 +125,7 @@ Item {
         y: row.tableMode ? 1 : 0
         height: row.tableMode ? parent.height - 2 : card.height
         color: "transparent"
-        radius: row.tableMode ? 4 : CrmTheme.cardRadius
+        radius: row.tableMode ? CrmTheme.smallRadius : CrmTheme.cardRadius
         border.width: 2
         border.color: CrmTheme.primary
     }

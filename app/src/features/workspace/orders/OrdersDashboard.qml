@@ -7,11 +7,11 @@ import Velmora
 // The rows of the panel are the list's delegates, so only the orders on screen exist as items,
 // however many the workspace holds. The table, at least 1120 wide, scrolls sideways inside the
 // panel; the rest of the page stays put.
+// Not a bound component file: Qt 6.4 refuses to create a ListView's header and footer from one.
 ListView {
     id: page
 
     required property OrdersPageState controller
-    property bool isDark: false
     // A CSV import or export is running.
     property bool exchanging: false
     property bool importing: false
@@ -38,12 +38,13 @@ ListView {
 
     // The user's requests; the orders section's handlers answer them.
     signal createOrderRequested
-    signal orderActivated(int row)
+    signal orderActivated(string orderId)
     signal importRequested
     signal exportRequested
 
     // By the window's width, not the body's: a wide window keeps 24 beside its sidebar.
-    readonly property real sidePadding: (Window.window ? Window.window.width : width) >= 760 ? 24 : 12
+    readonly property real sidePadding: (Window.window ? Window.window.width : width) >= 760 ? CrmTheme.spacing24
+                                                                                              : CrmTheme.spacing12
     readonly property real panelWidth: Math.max(0, Math.min(width - 2 * sidePadding, 1500))
     readonly property real panelX: (width - panelWidth) / 2
     readonly property bool tableMode: panelWidth >= 850
@@ -120,7 +121,7 @@ ListView {
             x: page.panelX
             y: 20
             width: page.panelWidth
-            spacing: 16
+            spacing: CrmTheme.spacing16
 
             PageHeading {
                 objectName: "ordersHeading"
@@ -176,14 +177,13 @@ ListView {
         id: row
         width: page.width
         tableMode: page.tableMode
-        isDark: page.isDark
         panelX: page.panelX
         panelWidth: page.panelWidth
         tableX: page.tableX
         tableWidth: page.tableWidth
         rowsPerPage: page.rowsPerPage
         rowCount: page.count
-        onActivated: page.orderActivated(row.index)
+        onActivated: orderId => page.orderActivated(orderId)
         onFocusRequested: target => page.focusRow(target)
     }
 

@@ -64,14 +64,14 @@ Rectangle {
 
         GridLayout {
             Layout.fillWidth: true
-            Layout.margins: 16
+            Layout.margins: CrmTheme.spacing16
             columns: panelTop.oneRow ? 6 : 1
-            rowSpacing: 10
-            columnSpacing: 10
+            rowSpacing: CrmTheme.spacing10
+            columnSpacing: CrmTheme.spacing10
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: CrmTheme.spacing8
                 Label {
                     text: "Заказы"
                     font.pixelSize: CrmTheme.textTitle
@@ -130,8 +130,8 @@ Rectangle {
                 bottomInset: 0
                 Accessible.name: "Статус"
                 contentItem: Text {
-                    leftPadding: 12
-                    rightPadding: statusBox.indicator.width + 4
+                    leftPadding: CrmTheme.spacing12
+                    rightPadding: statusBox.indicator.width + CrmTheme.spacing4
                     text: statusBox.displayText
                     font: statusBox.font
                     color: CrmTheme.onSurface
@@ -177,7 +177,7 @@ Rectangle {
                 id: chips
                 x: 16
                 y: 12
-                spacing: 8
+                spacing: CrmTheme.spacing8
                 Repeater {
                     model: [{
                             "label": "Все",

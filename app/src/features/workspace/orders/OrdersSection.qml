@@ -10,7 +10,7 @@ Rectangle {
 
     required property OrdersPageState controller
     required property OrderHandlers handlers
-    property bool isDark: false
+    // Still set by the page that builds the section; the views read CrmTheme themselves.
 
     color: CrmTheme.background
 
@@ -42,11 +42,10 @@ Rectangle {
         active: ordersSection.controller.hasWorkspace
         sourceComponent: OrdersDashboard {
             controller: ordersSection.controller
-            isDark: ordersSection.isDark
             exchanging: ordersSection.handlers.exchanging
             importing: ordersSection.handlers.importing
             onCreateOrderRequested: ordersSection.handlers.startCreateOrder()
-            onOrderActivated: row => ordersSection.handlers.startOpenOrder(row)
+            onOrderActivated: orderId => ordersSection.handlers.startOpenOrder(orderId)
             onImportRequested: ordersSection.handlers.startImportOrders()
             onExportRequested: ordersSection.handlers.startExportOrders()
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -7,25 +9,26 @@ Item {
     id: row
     objectName: "orderRow"
 
-    // The order shown, one property per field of the list's rows.
-    property int number
-    property string status
-    property string statusLabel
-    property string created
-    property string deadline
-    property bool overdue: false
-    property string clientName
-    property string clientPhone
-    property string device
-    property string malfunction
-    property string technician
-    property string total
-    property bool paid: false
-    property bool isDark: false
+    // The order shown: the roles of the list's rows it needs, one typed property each.
+    required property string orderId
+    required property int number
+    required property string status
+    required property string statusLabel
+    required property string created
+    required property string deadline
+    required property bool overdue
+    required property string clientName
+    required property string clientPhone
+    required property string device
+    required property string malfunction
+    required property string technician
+    required property string total
+    required property bool paid
     property real tableX: 0
     property real tableWidth: 1120
 
-    signal activated
+    // A tap: open the order with this id.
+    signal activated(string orderId)
 
     clip: true
     Accessible.role: Accessible.Row
@@ -68,7 +71,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             status: row.status
             label: row.statusLabel
-            isDark: row.isDark
         }
         Label {
             x: columns.x(3)
@@ -156,6 +158,6 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
-        onTapped: row.activated()
+        onTapped: row.activated(row.orderId)
     }
 }

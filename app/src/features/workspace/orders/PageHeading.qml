@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -17,7 +19,7 @@ Item {
     Column {
         id: titles
         width: heading.oneRow ? heading.width - button.width - 16 : heading.width
-        spacing: 4
+        spacing: CrmTheme.spacing4
 
         Label {
             text: "Заказы"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velmora
@@ -6,11 +7,11 @@ Rectangle {
     id: badge
 
     property bool paid
-    readonly property color tone: paid ? CrmTheme.success : CrmTheme.warning
+    readonly property color tone: paid ? CrmTheme.paid : CrmTheme.unpaid
 
-    implicitWidth: text.implicitWidth + 16
-    implicitHeight: text.implicitHeight + 8
-    radius: 6
+    implicitWidth: text.implicitWidth + 2 * CrmTheme.spacing8
+    implicitHeight: text.implicitHeight + 2 * CrmTheme.spacing4
+    radius: CrmTheme.badgeRadius
     color: Qt.alpha(tone, 0.11)
 
     Label {

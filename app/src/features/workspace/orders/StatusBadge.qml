@@ -1,19 +1,20 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velmora
 
-// A status in its palette colours; unknown codes show as they are.
+// A status in the theme's colours for it; unknown codes show as they are.
 Rectangle {
     id: badge
 
     property string status
     property string label
-    property bool isDark: false
+    readonly property string tone: CrmTheme.statusTone(status)
 
-    implicitWidth: text.implicitWidth + 16
-    implicitHeight: text.implicitHeight + 8
-    radius: 6
-    color: OrdersDisplay.statusBackground(status, isDark)
+    implicitWidth: text.implicitWidth + 2 * CrmTheme.spacing8
+    implicitHeight: text.implicitHeight + 2 * CrmTheme.spacing4
+    radius: CrmTheme.badgeRadius
+    color: CrmTheme.statusBackgrounds[tone]
 
     Label {
         id: text
@@ -21,6 +22,6 @@ Rectangle {
         text: badge.label
         font.pixelSize: CrmTheme.textTiny
         font.bold: true
-        color: OrdersDisplay.statusText(badge.status, badge.isDark)
+        color: CrmTheme.statusTexts[badge.tone]
     }
 }

@@ -5,7 +5,7 @@
 // takes longer than many frames; showing it afterwards takes a few milliseconds.
 
 #include "domain/date_time.h"
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "orders_filter.h"
 #include "orders_list_model.h"
 

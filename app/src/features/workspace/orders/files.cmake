@@ -1,6 +1,8 @@
 # The section "Заказы": the dashboard, its list model, filter and display functions, the order
 # handlers, the two order dialogs and the CSV exchange.
 list(APPEND APP_SOURCES
+    src/features/workspace/orders/orders_page_state.h src/features/workspace/orders/orders_page_state.cpp
+    src/features/workspace/orders/orders_registration.cpp
     src/features/workspace/orders/orders_display.h src/features/workspace/orders/orders_display.cpp
     src/features/workspace/orders/orders_filter.h src/features/workspace/orders/orders_filter.cpp
     src/features/workspace/orders/orders_list_model.h src/features/workspace/orders/orders_list_model.cpp

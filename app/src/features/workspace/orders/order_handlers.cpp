@@ -11,6 +11,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -141,9 +142,9 @@ void OrderHandlers::watchPage()
     disconnect(m_savingConnection);
     if (m_page) {
         m_workspaceConnection =
-            connect(m_page, &OrdersPageState::workspaceChanged, this, &OrderHandlers::canCreateOrderChanged);
+            connect(m_page, &WorkspaceSession::workspaceChanged, this, &OrderHandlers::canCreateOrderChanged);
         m_savingConnection =
-            connect(m_page, &OrdersPageState::savingChanged, this, &OrderHandlers::canCreateOrderChanged);
+            connect(m_page, &WorkspaceSession::savingChanged, this, &OrderHandlers::canCreateOrderChanged);
     }
     emit canCreateOrderChanged();
 }
@@ -167,7 +168,7 @@ QCoro::Task<> OrderHandlers::createOrder()
 {
     if (!canCreateOrder() || !m_page->dialogs())
         co_return;
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const Workspace base = *page->workspace();
     const std::optional<qint64> number = nextOrderNumber(base);
     if (!number) {
@@ -192,7 +193,7 @@ QCoro::Task<> OrderHandlers::openOrder(Order order)
 {
     if (!m_page || !m_page->hasWorkspace() || !m_page->dialogs())
         co_return;
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const bool readOnly = page->workspace()->readOnly();
     const json::Object shown = order.raw();
     const qint64 number = order.number();
@@ -228,12 +229,15 @@ void OrderHandlers::startCreateOrder()
     runDetached(createOrder(), "createOrder");
 }
 
-void OrderHandlers::startOpenOrder(int row)
+void OrderHandlers::startOpenOrder(const QString &orderId)
 {
-    if (!m_page)
+    if (!m_page || !m_page->workspace())
         return;
-    if (const Order *order = m_page->ordersModel()->orderAt(row))
-        runDetached(openOrder(*order), "openOrder");
+    const QList<Order> &orders = m_page->workspace()->orders();
+    const auto found =
+        std::find_if(orders.begin(), orders.end(), [&](const Order &order) { return order.id() == orderId; });
+    if (found != orders.end())
+        runDetached(openOrder(*found), "openOrder");
 }
 
 void OrderHandlers::setExchanging(bool exchanging)
@@ -249,7 +253,7 @@ QCoro::Task<> OrderHandlers::exportOrders()
     if (m_exchanging)
         co_return;
     QPointer<OrderHandlers> self = this;
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     QList<Order> all;
     if (page && page->hasWorkspace())
         all = page->workspace()->orders();
@@ -270,7 +274,7 @@ QCoro::Task<> OrderHandlers::importOrders()
     if (!canCreateOrder() || !m_page->dialogs() || m_importing)
         co_return;
     QPointer<OrderHandlers> self = this;
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const QString manager = page->userName();
     // One moment for every try of this dialog: a try whose answer was lost keeps its ids.
     auto moment = std::make_shared<std::optional<Instant>>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/order.h"
+#include "domain/workspace.h"
 #include "features/workspace/page_handlers.h"
 #include "json.h"
 #include "ui/clipboard.h"
@@ -55,9 +55,10 @@ public:
     // The largest order number plus 1, or 1; nothing when that does not fit 64 bits.
     static std::optional<qint64> nextOrderNumber(const Workspace &workspace);
 
-    // From the views: the heading's button and Ctrl+N, a row of the filtered list.
+    // From the views: the heading's button and Ctrl+N, a row of the list by its order's id.
     Q_INVOKABLE void startCreateOrder();
-    Q_INVOKABLE void startOpenOrder(int row);
+    // Nothing for an id the workspace no longer has: the row may have gone with a refresh.
+    Q_INVOKABLE void startOpenOrder(const QString &orderId);
     Q_INVOKABLE void startImportOrders();
     Q_INVOKABLE void startExportOrders();
 

@@ -4,6 +4,7 @@
 // dashboard, the order dialogs, the CSV export and the section overviews.
 
 #include "domain/date_time.h"
+#include "domain/money.h"
 #include "domain/order.h"
 #include "domain/order_status.h"
 
@@ -24,8 +25,6 @@ bool isActiveStatus(QStringView status);
 // Paid when the paid amount reaches the order's total.
 bool isPaid(const Order &order);
 
-// "1 234 567,89 ₽"; whole roubles drop the kopecks: "1 000 ₽".
-QString formatMoney(qint64 kopecks);
 // day.month.year in local time: "05.03.2025".
 QString formatDate(Instant moment);
 // At least two digits, padded with "0".
@@ -35,7 +34,8 @@ QString fallback(QStringView text);
 // A deadline strictly before now, on an order that is not ready, completed or cancelled.
 bool isOverdue(const Order &order, Instant now);
 
-// (background, text) of a status badge in the light or the dark theme.
+// (background, text) of a status badge in the light or the dark theme; the views read them
+// from CrmTheme, which follows the theme on screen.
 std::pair<QColor, QColor> statusPalette(QStringView status, bool dark);
 
 } // namespace orders
@@ -49,16 +49,8 @@ class OrdersDisplay : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE static QString formatMoney(qint64 kopecks) { return orders::formatMoney(kopecks); }
+    Q_INVOKABLE static QString formatMoney(qint64 kopecks) { return ::formatMoney(kopecks); }
     Q_INVOKABLE static QString statusLabel(const QString &status) { return orders::statusLabel(status); }
-    Q_INVOKABLE static QColor statusBackground(const QString &status, bool dark)
-    {
-        return orders::statusPalette(status, dark).first;
-    }
-    Q_INVOKABLE static QColor statusText(const QString &status, bool dark)
-    {
-        return orders::statusPalette(status, dark).second;
-    }
     // The codes and labels of the status drop-downs, in their fixed order.
     Q_INVOKABLE static QStringList statusCodes();
     Q_INVOKABLE static QStringList statusLabelList();

@@ -47,7 +47,7 @@ QVariant OrdersListModel::data(const QModelIndex &index, int role) const
     case OverdueRole:
         return orders::isOverdue(order, m_now);
     case TotalRole:
-        return orders::formatMoney(order.agreedAmountKopecks());
+        return formatMoney(order.agreedAmountKopecks());
     case PaidRole:
         return orders::isPaid(order);
     default:

@@ -1,5 +1,6 @@
-# The sections "Клиенты", "Отчёты", "Настройки", the fallback, and the organization profile.
+# The sections "Клиенты", "Отчёты", "Настройки" and the organization profile.
 list(APPEND APP_SOURCES
+    src/features/workspace/overview/overview_registration.cpp
     src/features/workspace/overview/overview_sections.h src/features/workspace/overview/overview_sections.cpp
     src/features/workspace/overview/organization_profile.h src/features/workspace/overview/organization_profile.cpp
     src/features/workspace/overview/overview_handlers.h src/features/workspace/overview/overview_handlers.cpp)

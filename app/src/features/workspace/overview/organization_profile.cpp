@@ -1,6 +1,6 @@
 #include "organization_profile.h"
 
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 #include "features/workspace/workspace_change.h"
 
 #include <QStringList>
@@ -24,7 +24,7 @@ json::Object organizationProfileOf(const json::Object &snapshot)
 OrganizationProfileTexts profileDialogTexts(const json::Object &profile, const QString &fallbackName)
 {
     const auto text = [&profile](QStringView key, const QString &fallback) {
-        return OrdersPageState::mapString(profile, key, fallback);
+        return fields::mapString(profile, key, fallback);
     };
     return {text(u"name", fallbackName), text(u"tagline", QStringLiteral("Ремонт цифровой техники")),
             text(u"address", QString()), text(u"phone", QString()), text(u"workHours", QString())};

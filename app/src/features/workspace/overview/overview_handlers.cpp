@@ -33,7 +33,7 @@ PageHandlers::ChangeOf OverviewHandlers::profileChange(const json::Value &seen,
 
 QCoro::Task<> OverviewHandlers::editOrganizationProfile()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const std::optional<Workspace> base = editableWorkspace(page);
     if (!base)
         co_return;

@@ -1,8 +1,8 @@
 #include "overview_sections.h"
 
+#include "domain/json_fields.h"
+#include "domain/money.h"
 #include "domain/order_status.h"
-#include "features/workspace/orders/orders_display.h"
-#include "features/workspace/orders_page_state.h"
 #include "organization_profile.h"
 
 #include <QSet>
@@ -61,7 +61,7 @@ SectionView reportsSection(const Workspace &workspace)
     }
     view.metrics = {{QStringLiteral("Все заказы"), QString::number(workspace.orders().size())},
                     {QStringLiteral("Активные"), QString::number(active)},
-                    {QStringLiteral("Получено"), orders::formatMoney(received)}};
+                    {QStringLiteral("Получено"), formatMoney(received)}};
     for (std::size_t i = 0; i < orderStatuses.size(); ++i) {
         // The same ending for every number, one included.
         view.rows.append({orderStatuses[i].label.toString(),
@@ -82,7 +82,7 @@ SectionView settingsSection(const Workspace &workspace, bool isDark, std::functi
 
     const json::Object profile = organizationProfileOf(workspace.snapshot());
     const auto text = [&profile](QStringView key, const QString &fallback) {
-        return OrdersPageState::mapString(profile, key, fallback);
+        return fields::mapString(profile, key, fallback);
     };
     view.rows = {{text(u"name", workspace.organizationName()),
                   text(u"tagline", QStringLiteral("Название организации")),
@@ -93,15 +93,6 @@ SectionView settingsSection(const Workspace &workspace, bool isDark, std::functi
                   QStringLiteral("locationPin"),
                   {}}};
     view.actions = {{QStringLiteral("Изменить реквизиты"), QStringLiteral("edit"), std::move(editProfile)}};
-    return view;
-}
-
-SectionView fallbackSection()
-{
-    SectionView view;
-    view.icon = QStringLiteral("dashboard");
-    view.subtitle = QStringLiteral("Раздел CRM");
-    view.emptyText = QStringLiteral("В этом разделе пока нет данных");
     return view;
 }
 

@@ -2,8 +2,8 @@
 
 // The sections "Клиенты", "Отчёты", "Настройки" and the one shown for any other title.
 
-#include "domain/order.h"
-#include "features/workspace/section_overview.h"
+#include "domain/workspace.h"
+#include "features/workspace/section_view.h"
 
 #include <QString>
 
@@ -26,7 +26,5 @@ SectionView reportsSection(const Workspace &workspace);
 // The data version, the theme, and the organization profile with its fallbacks; the action edits
 // the profile (disabled when `editProfile` is empty).
 SectionView settingsSection(const Workspace &workspace, bool isDark, std::function<void()> editProfile);
-
-SectionView fallbackSection();
 
 } // namespace overview

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Velmora
@@ -20,7 +22,7 @@ FormDialog {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CrmTheme.spacing12
 
         ChoiceField {
             objectName: "directionField"
@@ -52,7 +54,7 @@ FormDialog {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CrmTheme.spacing12
 
         ChoiceField {
             objectName: "methodField"

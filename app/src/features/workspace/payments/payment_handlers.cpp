@@ -1,7 +1,7 @@
 #include "payment_handlers.h"
 
 #include "core/tasks/detached.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/workspace_session.h"
 #include "payment_editor_dialog_state.h"
 #include "payments_section.h"
 
@@ -63,7 +63,7 @@ change::Applied cashboxApplied(const Workspace &current, const json::Object &cas
 
 QCoro::Task<> PaymentHandlers::addPayment()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const std::optional<Workspace> base = editableWorkspace(page);
     if (!base)
         co_return;
@@ -100,7 +100,7 @@ QCoro::Task<> PaymentHandlers::addPayment()
 
 QCoro::Task<> PaymentHandlers::addCashbox()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!editableWorkspace(page))
         co_return;
     ChangeOf changeOf = [](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {

@@ -1,8 +1,8 @@
 #include "payments_section.h"
 
 #include "domain/identifiers.h"
-#include "features/workspace/orders/orders_display.h"
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
+#include "domain/money.h"
 
 #include <QtNumeric>
 
@@ -57,14 +57,14 @@ qint64 receivedTotal(const Workspace &workspace)
 OverviewRow paymentRow(const json::Value &entry)
 {
     const json::Object object = entry.toObject();
-    const QString title = OrdersPageState::mapString(object, u"basis", QStringLiteral("Платёж"));
+    const QString title = fields::mapString(object, u"basis", QStringLiteral("Платёж"));
     QString subtitle = QStringLiteral("Сумма не указана");
     if (const json::Value *amount = object.find(u"amountKopecks"); amount && amount->isNumber()) {
         // A number beyond 64 bits is not an amount this screen can show either.
         if (const std::optional<qint64> kopecks = storedKopecks(amount))
-            subtitle = orders::formatMoney(*kopecks);
+            subtitle = formatMoney(*kopecks);
     }
-    return {title, subtitle, paymentIcon, {}};
+    return {title, subtitle, paymentIcon, {}, fields::recordId(entry)};
 }
 
 SectionView paymentsSection(const Workspace &workspace, std::function<void()> addPayment,
@@ -74,9 +74,9 @@ SectionView paymentsSection(const Workspace &workspace, std::function<void()> ad
     view.icon = QStringLiteral("paymentCard");
     view.subtitle = QStringLiteral("Платежи и движение денег");
     view.emptyText = QStringLiteral("Платежей пока нет");
-    const json::Array entries = OrdersPageState::snapshotList(workspace.snapshot(), paymentsKey);
+    const json::Array entries = fields::snapshotList(workspace.snapshot(), paymentsKey);
     view.metrics = {{QStringLiteral("Платежей"), QString::number(entries.size())},
-                    {QStringLiteral("Получено"), orders::formatMoney(receivedTotal(workspace))}};
+                    {QStringLiteral("Получено"), formatMoney(receivedTotal(workspace))}};
     view.actions = {{QStringLiteral("Новый платёж"), QStringLiteral("addCard"), std::move(addPayment)},
                     {QStringLiteral("Добавить кассу"), QStringLiteral("wallet"), std::move(addCashbox)}};
     view.rows.reserve(entries.size());
@@ -88,7 +88,7 @@ SectionView paymentsSection(const Workspace &workspace, std::function<void()> ad
 json::Array offeredCashboxes(const json::Object &snapshot)
 {
     json::ArrayBuilder offered;
-    for (const json::Value &entry : OrdersPageState::snapshotList(snapshot, cashboxesKey)) {
+    for (const json::Value &entry : fields::snapshotList(snapshot, cashboxesKey)) {
         if (!entry.isObject())
             continue;
         const json::Value &name = entry.toObject().get(u"name");
@@ -128,7 +128,7 @@ bool holdsPayment(const json::Object &snapshot, const json::Object &payment)
 bool holdsCashboxOf(const json::Object &snapshot, const json::Object &payment)
 {
     const json::Value &cashbox = payment.get(u"cashbox");
-    for (const json::Value &entry : OrdersPageState::snapshotList(snapshot, cashboxesKey)) {
+    for (const json::Value &entry : fields::snapshotList(snapshot, cashboxesKey)) {
         if (entry.isObject() && entry.toObject().get(u"name").isString() &&
             entry.toObject().get(u"name") == cashbox)
             return true;
@@ -148,7 +148,7 @@ std::optional<json::Object> withPayment(const json::Object &snapshot, const json
     const json::Value &cashbox = payment.get(u"cashbox");
 
     // Cashboxes are found by name, and every one of that name moves.
-    const json::Array cashboxes = OrdersPageState::snapshotList(snapshot, cashboxesKey);
+    const json::Array cashboxes = fields::snapshotList(snapshot, cashboxesKey);
     json::ArrayBuilder movedCashboxes(cashboxes.size());
     for (const json::Value &entry : cashboxes) {
         if (!entry.isObject() || !entry.toObject().get(u"name").isString() ||
@@ -166,8 +166,8 @@ std::optional<json::Object> withPayment(const json::Object &snapshot, const json
         noteWritten(&changed, cashboxesKey, moved);
     }
 
-    json::Object next = snapshot.inserted(
-        paymentsKey, OrdersPageState::snapshotList(snapshot, paymentsKey).prepended(payment));
+    json::Object next =
+        snapshot.inserted(paymentsKey, fields::snapshotList(snapshot, paymentsKey).prepended(payment));
     next = next.inserted(cashboxesKey, movedCashboxes.build());
 
     noteWritten(&changed, paymentsKey, payment);
@@ -179,7 +179,7 @@ std::optional<json::Object> withPayment(const json::Object &snapshot, const json
         return next;
     }
     const std::optional<qint64> number = orderNumberOf(*orderNumber);
-    const json::Array orders = OrdersPageState::snapshotList(snapshot, ordersKey);
+    const json::Array orders = fields::snapshotList(snapshot, ordersKey);
     json::ArrayBuilder paidOrders(orders.size());
     for (const json::Value &entry : orders) {
         if (!number || !entry.isObject() || orderNumberOf(entry.toObject().get(u"number")) != number) {

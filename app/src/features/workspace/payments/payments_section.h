@@ -6,8 +6,8 @@
 // an order raises that order's paid amount.
 
 #include "domain/date_time.h"
-#include "domain/order.h"
-#include "features/workspace/section_overview.h"
+#include "domain/workspace.h"
+#include "features/workspace/section_view.h"
 #include "features/workspace/workspace_change.h"
 #include "json.h"
 

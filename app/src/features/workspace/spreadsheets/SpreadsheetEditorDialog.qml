@@ -32,13 +32,13 @@ FormDialog {
         Layout.fillWidth: true
         // With the form's own margins the content is 560 high.
         Layout.preferredHeight: 544
-        spacing: 14
+        spacing: CrmTheme.spacing14
 
         CrmTextField {
             id: titleField
             objectName: "titleField"
             Layout.fillWidth: true
-            Layout.topMargin: 4
+            Layout.topMargin: CrmTheme.spacing4
             label: "Название *"
             text: editor.titleText
             onTextChanged: if (text !== editor.titleText)
@@ -48,7 +48,7 @@ FormDialog {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CrmTheme.spacing10
 
             CrmTextField {
                 id: cellField
@@ -93,8 +93,8 @@ FormDialog {
                     }
                     Rectangle {
                         anchors.fill: parent
-                        anchors.margins: -3
-                        radius: parent.radius + 3
+                        anchors.margins: -CrmTheme.focusRingOffset
+                        radius: parent.radius + CrmTheme.focusRingOffset
                         color: "transparent"
                         border.width: 2
                         border.color: CrmTheme.primary
@@ -135,7 +135,7 @@ FormDialog {
                 id: cellList
                 objectName: "cellList"
                 anchors.fill: parent
-                anchors.margins: 1
+                anchors.margins: CrmTheme.hairline
                 clip: true
                 model: editor.cells
                 reuseItems: true
@@ -170,8 +170,8 @@ FormDialog {
                     }
                     Rectangle {
                         anchors.fill: parent
-                        anchors.margins: 2
-                        radius: 4
+                        anchors.margins: CrmTheme.spacing2
+                        radius: CrmTheme.smallRadius
                         color: "transparent"
                         border.width: 2
                         border.color: CrmTheme.primary
@@ -181,7 +181,7 @@ FormDialog {
                         x: 16
                         width: parent.width - x - 52
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 1
+                        spacing: CrmTheme.hairline
                         Label {
                             width: parent.width
                             text: line.coordinate

@@ -1,7 +1,7 @@
 #include "spreadsheet_editor_dialog_state.h"
 
 #include "domain/date_time.h"
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 #include "spreadsheet_cells.h"
 #include "spreadsheets_section.h"
 
@@ -44,7 +44,7 @@ void SpreadsheetEditorDialogState::readInputs(const json::Object &inputs)
                                                : defaultRowCount;
     m_columnCount = m_sheet.contains(u"columnCount") ? sheetDimension(m_sheet.get(u"columnCount")).value_or(0)
                                                      : defaultColumnCount;
-    defineField(titleKey, OrdersPageState::mapString(spreadsheet, u"title", QStringLiteral("Таблица")),
+    defineField(titleKey, fields::mapString(spreadsheet, u"title", QStringLiteral("Таблица")),
                 [](const QVariant &value) {
                     return value.toString().trimmed().size() < 2 ? titleMessage : QString();
                 });

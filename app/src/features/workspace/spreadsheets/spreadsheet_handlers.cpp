@@ -88,7 +88,7 @@ PageHandlers::ChangeOf SpreadsheetHandlers::editedSpreadsheetChange(const json::
 
 QCoro::Task<> SpreadsheetHandlers::addSpreadsheet()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!editableWorkspace(page))
         co_return;
     co_await editAndSave(page, DialogKind::Name, nameDialogInputs(), newSpreadsheetChange());
@@ -96,7 +96,7 @@ QCoro::Task<> SpreadsheetHandlers::addSpreadsheet()
 
 QCoro::Task<> SpreadsheetHandlers::editSpreadsheet(json::Value entry)
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const std::optional<Workspace> base = editableWorkspace(page);
     if (!base)
         co_return;

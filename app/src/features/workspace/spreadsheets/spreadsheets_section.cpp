@@ -1,7 +1,7 @@
 #include "spreadsheets_section.h"
 
 #include "domain/identifiers.h"
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 #include "features/workspace/workspace_change.h"
 
 #include <cmath>
@@ -27,11 +27,11 @@ qsizetype filledCount(const json::Object &entry)
 OverviewRow spreadsheetRow(const json::Value &entry, std::function<void()> onTap)
 {
     const json::Object object = entry.toObject();
-    QString title = OrdersPageState::mapString(object, u"name", QString());
+    QString title = fields::mapString(object, u"name", QString());
     if (title.isEmpty())
-        title = OrdersPageState::mapString(object, u"title", QStringLiteral("Таблица"));
+        title = fields::mapString(object, u"title", QStringLiteral("Таблица"));
     return {title, QStringLiteral("Заполнено ячеек: ") + QString::number(filledCount(object)), tableIcon,
-            std::move(onTap)};
+            std::move(onTap), fields::recordId(entry)};
 }
 
 SectionView spreadsheetsSection(const Workspace &workspace, std::function<void()> add,
@@ -41,7 +41,7 @@ SectionView spreadsheetsSection(const Workspace &workspace, std::function<void()
     view.icon = tableIcon;
     view.subtitle = QStringLiteral("Рабочие таблицы организации");
     view.emptyText = QStringLiteral("Рабочих таблиц пока нет");
-    const json::Array entries = OrdersPageState::snapshotList(workspace.snapshot(), spreadsheetsKey);
+    const json::Array entries = fields::snapshotList(workspace.snapshot(), spreadsheetsKey);
     view.metrics = {{QStringLiteral("Таблиц"), QString::number(entries.size())}};
     view.actions = {{QStringLiteral("Создать таблицу"), QStringLiteral("newNote"), std::move(add)}};
     view.rows.reserve(entries.size());
@@ -122,7 +122,7 @@ std::optional<QString> editRefusal(const json::Value &entry)
 json::Object withEditedSpreadsheet(const json::Object &snapshot, const json::Value &id,
                                    const json::Object &document)
 {
-    const json::Array entries = OrdersPageState::snapshotList(snapshot, spreadsheetsKey);
+    const json::Array entries = fields::snapshotList(snapshot, spreadsheetsKey);
     json::ArrayBuilder replaced(entries.size());
     for (const json::Value &entry : entries) {
         const bool edited =
@@ -148,7 +148,7 @@ json::Object editedOnto(const json::Object &now, const json::Object &shown, cons
     json::Object record = now.inserted(u"sheets", sheets.replaced(0, sheet.inserted(u"cells", cells)))
                               .inserted(u"updatedAt", edited.get(u"updatedAt"));
     const QString title = edited.get(u"title").toString();
-    if (title != OrdersPageState::mapString(shown, u"title", QStringLiteral("Таблица")))
+    if (title != fields::mapString(shown, u"title", QStringLiteral("Таблица")))
         record = record.inserted(u"title", title);
     return record;
 }

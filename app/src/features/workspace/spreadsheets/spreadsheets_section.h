@@ -4,8 +4,8 @@
 // "spreadsheets", and the records this screen writes into it.
 
 #include "domain/date_time.h"
-#include "domain/order.h"
-#include "features/workspace/section_overview.h"
+#include "domain/workspace.h"
+#include "features/workspace/section_view.h"
 #include "json.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -51,7 +53,7 @@ FormDialog {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CrmTheme.spacing12
         DialogField {
             objectName: "quantityField"
             form: state
@@ -73,7 +75,7 @@ FormDialog {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CrmTheme.spacing12
         DialogField {
             objectName: "costField"
             form: state

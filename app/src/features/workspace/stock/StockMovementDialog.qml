@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,7 +25,7 @@ FormDialog {
     Label {
         objectName: "balanceLine"
         Layout.fillWidth: true
-        Layout.topMargin: -14
+        Layout.topMargin: -CrmTheme.spacing14
         text: state.balance
         font.pixelSize: CrmTheme.textBodyLarge
         color: CrmContextColors.crmMuted

@@ -1,5 +1,6 @@
 # The section "Склад": the parts catalogue and stock movements.
 list(APPEND APP_SOURCES
+    src/features/workspace/stock/stock_registration.cpp
     src/features/workspace/stock/stock_operation.h src/features/workspace/stock/stock_operation.cpp
     src/features/workspace/stock/stock_fields.h src/features/workspace/stock/stock_fields.cpp
     src/features/workspace/stock/stock_section.h src/features/workspace/stock/stock_section.cpp

@@ -3,8 +3,9 @@
 #include "core/tasks/detached.h"
 #include "domain/date_time.h"
 #include "domain/identifiers.h"
+#include "domain/json_fields.h"
 #include "features/workspace/dialog_host.h"
-#include "features/workspace/orders_page_state.h"
+#include "features/workspace/workspace_session.h"
 #include "stock_fields.h"
 #include "stock_movement_dialog_state.h"
 #include "stock_operation.h"
@@ -19,7 +20,7 @@ namespace {
 QString itemGoneText(const json::Object &shown)
 {
     return QStringLiteral("Позицию «") +
-           OrdersPageState::mapString(shown, u"name", QStringLiteral("Складская позиция")) +
+           fields::mapString(shown, u"name", QStringLiteral("Складская позиция")) +
            QStringLiteral("» удалил другой сотрудник; сохранить движение нельзя.");
 }
 
@@ -34,7 +35,7 @@ QString stockChangedText(qint64 quantity, qint64 reserved, const QString &rule)
 // The first catalog object with the "id" `id`; null when there is none.
 json::Value catalogItem(const json::Object &snapshot, const json::Value &id)
 {
-    for (const json::Value &entry : OrdersPageState::snapshotList(snapshot, stock::catalogKey)) {
+    for (const json::Value &entry : fields::snapshotList(snapshot, stock::catalogKey)) {
         if (entry.isObject() && entry.toObject().contains(u"id") && entry.toObject().get(u"id") == id)
             return entry;
     }
@@ -97,7 +98,7 @@ change::Applied itemApplied(const Workspace &current, const json::Object &item)
 
 QCoro::Task<> StockHandlers::addStockItem()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!editableWorkspace(page))
         co_return;
     ChangeOf changeOf = [](const json::Value &answer, QString *) -> std::optional<change::WorkspaceChange> {
@@ -114,7 +115,7 @@ QCoro::Task<> StockHandlers::addStockItem()
 
 QCoro::Task<> StockHandlers::changeStockItem(json::Value item)
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!editableWorkspace(page))
         co_return;
     if (const std::optional<QString> refusal = stock::movementRefusal(item)) {

@@ -1,7 +1,7 @@
 #include "stock_movement_dialog_state.h"
 
+#include "domain/json_fields.h"
 #include "features/workspace/dialog_field_rules.h"
-#include "features/workspace/orders_page_state.h"
 #include "stock_fields.h"
 #include "stock_operation.h"
 
@@ -13,7 +13,7 @@ json::Object StockMovementDialogState::makeInputs(const json::Object &item)
 void StockMovementDialogState::readInputs(const json::Object &inputs)
 {
     const json::Object item = inputs.get(u"item").toObject();
-    m_title = OrdersPageState::mapString(item, u"name", QStringLiteral("Складское движение"));
+    m_title = fields::mapString(item, u"name", QStringLiteral("Складское движение"));
     // The handler refuses items whose counts cannot be read; missing ones are 0.
     m_quantity = stock::stockCount(item.get(u"quantity")).value_or(0);
     m_reserved = stock::stockCount(item.get(u"reserved")).value_or(0);

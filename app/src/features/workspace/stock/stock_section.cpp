@@ -1,6 +1,6 @@
 #include "stock_section.h"
 
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 #include "stock_operation.h"
 
 #include <utility>
@@ -43,7 +43,7 @@ bool stockIsLow(const json::Value &entry)
 OverviewRow stockRow(const json::Value &entry, std::function<void()> onTap)
 {
     const json::Object object = entry.toObject();
-    const QString title = OrdersPageState::mapString(object, u"name", QStringLiteral("Складская позиция"));
+    const QString title = fields::mapString(object, u"name", QStringLiteral("Складская позиция"));
     const json::Value &quantity = object.get(u"quantity");
     const json::Value &reserved = object.get(u"reserved");
     const QString subtitle = quantity.isNumber()
@@ -51,7 +51,7 @@ OverviewRow stockRow(const json::Value &entry, std::function<void()> onTap)
                                        QStringLiteral(" · резерв: ") +
                                        (reserved.isNumber() ? storedNumber(reserved) : QStringLiteral("0"))
                                  : QStringLiteral("Остаток не указан");
-    return {title, subtitle, boxIcon, std::move(onTap)};
+    return {title, subtitle, boxIcon, std::move(onTap), fields::recordId(entry)};
 }
 
 SectionView stockSection(const Workspace &workspace, std::function<void()> add,
@@ -61,7 +61,7 @@ SectionView stockSection(const Workspace &workspace, std::function<void()> add,
     view.icon = boxIcon;
     view.subtitle = QStringLiteral("Каталог запчастей и материалов");
     view.emptyText = QStringLiteral("Складской каталог пуст");
-    const json::Array entries = OrdersPageState::snapshotList(workspace.snapshot(), catalogKey);
+    const json::Array entries = fields::snapshotList(workspace.snapshot(), catalogKey);
     qsizetype low = 0;
     for (const json::Value &entry : entries) {
         if (stockIsLow(entry))
@@ -99,14 +99,14 @@ std::optional<QString> movementRefusal(const json::Value &entry)
 json::Object withStockMovement(const json::Object &snapshot, const json::Value &id, const json::Object &item,
                                const json::Object &movement)
 {
-    const json::Array entries = OrdersPageState::snapshotList(snapshot, catalogKey);
+    const json::Array entries = fields::snapshotList(snapshot, catalogKey);
     json::ArrayBuilder catalog(entries.size());
     for (const json::Value &entry : entries) {
         const bool moved =
             entry.isObject() && entry.toObject().contains(u"id") && entry.toObject().get(u"id") == id;
         catalog.append(moved ? json::Value(item) : entry);
     }
-    const json::Array journal = OrdersPageState::snapshotList(snapshot, movementsKey);
+    const json::Array journal = fields::snapshotList(snapshot, movementsKey);
     return snapshot.inserted(catalogKey, catalog.build()).inserted(movementsKey, journal.prepended(movement));
 }
 

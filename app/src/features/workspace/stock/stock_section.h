@@ -3,8 +3,8 @@
 // The section "Склад": the parts catalogue, kept in the snapshot list "catalog", and the journal of
 // stock movements, kept in "stockMovements" and written but not shown here.
 
-#include "domain/order.h"
-#include "features/workspace/section_overview.h"
+#include "domain/workspace.h"
+#include "features/workspace/section_view.h"
 #include "json.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -36,9 +38,9 @@ Control {
         id: texts
         anchors.left: parent.left
         anchors.right: toggle.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: CrmTheme.spacing12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: CrmTheme.spacing2
 
         Label {
             objectName: "switchTitle"

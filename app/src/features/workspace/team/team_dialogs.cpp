@@ -1,6 +1,6 @@
 #include "team_dialogs.h"
 
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 #include "team_roles.h"
 
 namespace team {
@@ -144,7 +144,7 @@ void TeamMemberDialogState::readInputs(const json::Object &inputs)
                 [this](const QVariant &password) { return currentPasswordError(password.toString()); });
     defineField(phoneKey, team::textForm(member.get(u"phone")));
     // As the member's row reads it, so the dialog starts with the role the list shows.
-    defineRole(OrdersPageState::mapString(member, u"role", team::defaultRole));
+    defineRole(fields::mapString(member, u"role", team::defaultRole));
     // On only for an exact true.
     defineField(activeKey, active.isBool() && active.toBool());
     emit activeChanged();

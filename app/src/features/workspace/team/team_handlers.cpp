@@ -14,7 +14,7 @@ namespace {
 
 // Whether the page may start a team change: it has a dialog host and an API, and a workspace that
 // is not read-only (the server would refuse the change anyway).
-bool mayChange(const OrdersPageState *page)
+bool mayChange(const WorkspaceSession *page)
 {
     return page && page->dialogs() && page->api() && page->workspace() && !page->workspace()->readOnly();
 }
@@ -86,7 +86,7 @@ TeamHandlers::ChangeOf memberUpdate(const QString &id, bool canChangeAccess)
 
 } // namespace
 
-QCoro::Task<PageHandlers::Outcome> TeamHandlers::sendChange(QPointer<OrdersPageState> page,
+QCoro::Task<PageHandlers::Outcome> TeamHandlers::sendChange(QPointer<WorkspaceSession> page,
                                                             std::optional<Change> change)
 {
     // The page's API as it is now: the one the next load will use too.
@@ -104,7 +104,7 @@ QCoro::Task<PageHandlers::Outcome> TeamHandlers::sendChange(QPointer<OrdersPageS
     co_return Outcome{false, failure};
 }
 
-QCoro::Task<> TeamHandlers::reloadTeam(QPointer<OrdersPageState> page, QString notice)
+QCoro::Task<> TeamHandlers::reloadTeam(QPointer<WorkspaceSession> page, QString notice)
 {
     QPointer<CrmApi> api = page ? page->api() : nullptr;
     if (!api)
@@ -125,7 +125,7 @@ QCoro::Task<> TeamHandlers::reloadTeam(QPointer<OrdersPageState> page, QString n
         page->showActionMessage(failure);
 }
 
-QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+QCoro::Task<> TeamHandlers::changeAndReload(QPointer<WorkspaceSession> page, DialogKind::Kind kind,
                                             json::Object inputs, ChangeOf changeOf, QString notice)
 {
     // Each confirmation sends its call once; the dialog stays busy until it is answered, so no
@@ -142,7 +142,7 @@ QCoro::Task<> TeamHandlers::changeAndReload(QPointer<OrdersPageState> page, Dial
 QCoro::Task<> TeamHandlers::inviteMember()
 {
     // Only locals after the first await: the handlers object may go with the page.
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!mayChange(page))
         co_return;
     // Named, not temporaries of the awaited call: GCC 12 mishandles such temporaries.
@@ -152,7 +152,7 @@ QCoro::Task<> TeamHandlers::inviteMember()
 
 QCoro::Task<> TeamHandlers::addLocation()
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     if (!mayChange(page))
         co_return;
     const ChangeOf changeOf = newLocation;
@@ -162,7 +162,7 @@ QCoro::Task<> TeamHandlers::addLocation()
 
 QCoro::Task<> TeamHandlers::editLocation(json::Value branch)
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const std::optional<QString> id = team::editableId(branch);
     if (!id || !mayChange(page))
         co_return;
@@ -173,7 +173,7 @@ QCoro::Task<> TeamHandlers::editLocation(json::Value branch)
 
 QCoro::Task<> TeamHandlers::editTeamMember(json::Value member)
 {
-    QPointer<OrdersPageState> page = m_page;
+    QPointer<WorkspaceSession> page = m_page;
     const std::optional<QString> id = team::editableId(member);
     if (!id || !mayChange(page))
         co_return;

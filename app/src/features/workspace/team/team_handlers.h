@@ -59,9 +59,9 @@ public:
 private:
     // Opens the dialog and sends each confirmed answer as the call `changeOf` makes of it, exactly
     // once, until one goes through; then a fresh team and the notice.
-    static QCoro::Task<> changeAndReload(QPointer<OrdersPageState> page, DialogKind::Kind kind,
+    static QCoro::Task<> changeAndReload(QPointer<WorkspaceSession> page, DialogKind::Kind kind,
                                          json::Object inputs, ChangeOf changeOf, QString notice);
     // What became of one answer: done when the server took the call, else its message.
-    static QCoro::Task<Outcome> sendChange(QPointer<OrdersPageState> page, std::optional<Change> change);
-    static QCoro::Task<> reloadTeam(QPointer<OrdersPageState> page, QString notice);
+    static QCoro::Task<Outcome> sendChange(QPointer<WorkspaceSession> page, std::optional<Change> change);
+    static QCoro::Task<> reloadTeam(QPointer<WorkspaceSession> page, QString notice);
 };

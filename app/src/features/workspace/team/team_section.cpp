@@ -1,6 +1,6 @@
 #include "team_section.h"
 
-#include "features/workspace/orders_page_state.h"
+#include "domain/json_fields.h"
 #include "team_roles.h"
 
 #include <utility>
@@ -11,7 +11,7 @@ namespace {
 
 QString text(const json::Object &entry, QStringView key, const QString &fallback)
 {
-    return OrdersPageState::mapString(entry, key, fallback);
+    return fields::mapString(entry, key, fallback);
 }
 
 QString roleOf(const json::Object &entry)
@@ -43,6 +43,8 @@ OverviewRow memberRow(const json::Value &member, std::function<void()> onTap)
         (active.isBool() && active.toBool() ? QStringLiteral("активен") : QStringLiteral("отключён"));
     row.icon = QStringLiteral("badge");
     row.onTap = std::move(onTap);
+    // Members, branches and invitations share the card: their ids come from different lists.
+    row.id = fields::recordId(member, QStringLiteral("member:"));
     return row;
 }
 
@@ -54,6 +56,7 @@ OverviewRow branchRow(const json::Value &branch, std::function<void()> onTap)
     row.subtitle = text(entry, u"address", QStringLiteral("Адрес не указан"));
     row.icon = QStringLiteral("building");
     row.onTap = std::move(onTap);
+    row.id = fields::recordId(branch, QStringLiteral("branch:"));
     return row;
 }
 
@@ -64,14 +67,15 @@ OverviewRow invitationRow(const json::Value &invitation)
     row.title = text(entry, u"email", QStringLiteral("Приглашение"));
     row.subtitle = QStringLiteral("Ожидает принятия · ") + roleOf(entry);
     row.icon = QStringLiteral("envelope");
+    row.id = fields::recordId(invitation, QStringLiteral("invitation:"));
     return row;
 }
 
 SectionView teamSection(const json::Object &team, const TeamActions &actions)
 {
-    const json::Array members = OrdersPageState::snapshotList(team, u"members");
-    const json::Array branches = OrdersPageState::snapshotList(team, u"branches");
-    const json::Array invitations = OrdersPageState::snapshotList(team, u"invitations");
+    const json::Array members = fields::snapshotList(team, u"members");
+    const json::Array branches = fields::snapshotList(team, u"branches");
+    const json::Array invitations = fields::snapshotList(team, u"invitations");
 
     SectionView view;
     view.icon = QStringLiteral("group");

@@ -3,7 +3,7 @@
 // The section "Команда и филиалы": the team object loaded beside the workspace, not part of the
 // snapshot. Every change is one server call followed by a fresh load of the team.
 
-#include "features/workspace/section_overview.h"
+#include "features/workspace/section_view.h"
 #include "json.h"
 
 #include <QString>

@@ -1,18 +1,14 @@
-#include "orders_page_state.h"
+#include "workspace_session.h"
 
 #include "core/api/user_message.h"
 #include "core/tasks/detached.h"
-#include "features/workspace/orders/orders_display.h"
+#include "domain/json_fields.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <exception>
 #include <utility>
@@ -26,60 +22,37 @@ QString textOf(const std::exception &error)
     return userMessage(error);
 }
 
-orders::QuickFilter toDomain(OrdersPageState::QuickFilter filter)
-{
-    return static_cast<orders::QuickFilter>(static_cast<int>(filter));
-}
-
 } // namespace
 
-OrdersPageState::OrdersPageState(QObject *parent)
+WorkspaceSession::WorkspaceSession(QObject *parent)
+    : WorkspaceSession(nullptr, parent)
+{}
+
+WorkspaceSession::WorkspaceSession(WorkspacePreparer preparer, QObject *parent)
     : QObject(parent)
+    , m_preparer(preparer)
 {
-#if defined(__GLIBC__)
-    // A workspace's large blocks (the answer's body, the reader's chunks, the search index, the
-    // lists of orders) get mappings of their own that go back to the system as soon as they are
-    // freed. Without this the allocator raises the limit after the first large free and keeps
-    // such blocks in its heap, and every reload grows the process by a workspace; trimming the
-    // heap afterwards instead holds the allocator's lock long enough to stall the window.
-    static const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
-    Q_UNUSED(largeBlocksMapped);
-#endif
-    // The search reacts to every keystroke.
-    connect(&m_searchController, &EditableText::textChanged, this, &OrdersPageState::refreshOrders);
-    connect(this, &OrdersPageState::statusFilterChanged, this, &OrdersPageState::refreshOrders);
-    connect(this, &OrdersPageState::quickFilterChanged, this, &OrdersPageState::refreshOrders);
-    // The counts are taken with one current time whenever the page rebuilds, and at least once
-    // a minute, so "Просрочены" never lags behind a red row.
-    connect(this, &OrdersPageState::sectionChanged, this, &OrdersPageState::refreshOrders);
-    m_clock.setInterval(std::chrono::minutes(1));
-    connect(&m_clock, &QTimer::timeout, this, [this] {
-        const Instant now = currentInstant();
-        refreshMetrics(now);
-        m_orders.setNow(now);
-    });
-    m_clock.start();
     // A colleague's save shows up by itself; an unchanged workspace costs one small answer.
     m_refreshTimer.setInterval(refreshInterval);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &OrdersPageState::refreshSoon);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &WorkspaceSession::refreshSoon);
     m_refreshTimer.start();
 }
 
-OrdersPageState::~OrdersPageState()
+WorkspaceSession::~WorkspaceSession()
 {
     // Saves still waiting for their turn end; each finds the page gone.
     for (const std::coroutine_handle<> waiter : std::exchange(m_saveQueue, {}))
         QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
 }
 
-void OrdersPageState::setRefreshIntervals(std::chrono::milliseconds every,
-                                          std::chrono::milliseconds fullReloadEvery)
+void WorkspaceSession::setRefreshIntervals(std::chrono::milliseconds every,
+                                           std::chrono::milliseconds fullReloadEvery)
 {
     m_refreshTimer.setInterval(every);
     m_fullReloadInterval = fullReloadEvery;
 }
 
-void OrdersPageState::setApi(CrmApi *api)
+void WorkspaceSession::setApi(CrmApi *api)
 {
     if (m_api == api)
         return;
@@ -87,7 +60,7 @@ void OrdersPageState::setApi(CrmApi *api)
     emit apiChanged();
 }
 
-void OrdersPageState::setUserName(const QString &name)
+void WorkspaceSession::setUserName(const QString &name)
 {
     if (m_userName == name)
         return;
@@ -95,7 +68,7 @@ void OrdersPageState::setUserName(const QString &name)
     emit userChanged();
 }
 
-void OrdersPageState::setUserEmail(const QString &email)
+void WorkspaceSession::setUserEmail(const QString &email)
 {
     if (m_userEmail == email)
         return;
@@ -103,7 +76,7 @@ void OrdersPageState::setUserEmail(const QString &email)
     emit userChanged();
 }
 
-void OrdersPageState::setDialogs(DialogHost *dialogs)
+void WorkspaceSession::setDialogs(DialogHost *dialogs)
 {
     if (m_dialogs == dialogs)
         return;
@@ -111,24 +84,24 @@ void OrdersPageState::setDialogs(DialogHost *dialogs)
     emit dialogsChanged();
 }
 
-void OrdersPageState::setAppointments(QList<json::Object> appointments)
+void WorkspaceSession::setAppointments(QList<json::Object> appointments)
 {
     m_appointments = std::move(appointments);
     emit sideListsChanged();
 }
 
-void OrdersPageState::setTeam(json::Object team)
+void WorkspaceSession::setTeam(json::Object team)
 {
     m_team = std::move(team);
     emit sideListsChanged();
 }
 
-QString OrdersPageState::organizationName() const
+QString WorkspaceSession::organizationName() const
 {
     return m_workspace ? m_workspace->organizationName() : defaultOrganizationName;
 }
 
-void OrdersPageState::setSection(const QString &section)
+void WorkspaceSession::setSection(const QString &section)
 {
     if (m_section == section)
         return;
@@ -136,133 +109,51 @@ void OrdersPageState::setSection(const QString &section)
     emit sectionChanged();
 }
 
-void OrdersPageState::setStatusFilter(const QString &status)
-{
-    if (m_statusFilter == status)
-        return;
-    m_statusFilter = status;
-    emit statusFilterChanged();
-}
-
-void OrdersPageState::setQuickFilter(QuickFilter filter)
-{
-    // Choosing the selected chip again still rebuilds.
-    m_quickFilter = filter;
-    emit quickFilterChanged();
-}
-
-orders::OrderFilter OrdersPageState::currentFilter() const
-{
-    orders::OrderFilter filter;
-    filter.searchText = searchText();
-    if (!m_statusFilter.isEmpty())
-        filter.status = m_statusFilter;
-    filter.quick = toDomain(m_quickFilter);
-    return filter;
-}
-
-QList<Order> OrdersPageState::filteredOrders() const
-{
-    if (!m_workspace)
-        return {};
-    const QList<Order> &all = m_workspace->orders();
-    return orders::ordersAt(
-        all, orders::filteredOrderPositions(all, m_searchIndex, currentFilter(), currentInstant()));
-}
-
-void OrdersPageState::refreshOrders()
-{
-    refreshRows(false);
-}
-
-void OrdersPageState::refreshRows(bool keepRows)
-{
-    const Instant now = currentInstant();
-    refreshMetrics(now);
-    if (keepRows)
-        m_orders.updateOrders(filteredOrders(), now);
-    else
-        m_orders.setOrders(filteredOrders(), now);
-}
-
-void OrdersPageState::refreshMetrics(Instant now)
-{
-    Metrics metrics;
-    if (m_workspace) {
-        metrics.active = m_counts.active();
-        metrics.overdue = m_counts.overdueAt(now);
-        metrics.ready = m_counts.ready();
-        metrics.unpaid = m_counts.unpaid();
-    }
-    m_metrics = metrics;
-    emit metricsChanged();
-}
-
 namespace {
 
-// What a new workspace replaced. A workspace of 100,000 orders takes longer than a frame to
-// free, so it goes on the thread pool, and the memory it held goes back to the system there:
-// the allocator would otherwise keep it, and every reload would grow the process.
-struct Replaced {
-    std::optional<Workspace> workspace;
-    orders::OrderSearchIndex searchIndex;
-    orders::OrderCounts counts;
-    QList<Order> rows;
-};
-
-void letGo(Replaced replaced)
+// A workspace of 100,000 orders takes longer than a frame to free, so what a new one replaced goes
+// on the thread pool, and the memory it held goes back to the system there: the allocator would
+// otherwise keep it, and every reload would grow the process.
+void letGo(std::optional<Workspace> replaced)
 {
-    if (!replaced.workspace)
+    if (!replaced)
         return;
-    QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable {
-        // The last references are normally these: the model and the page hold the new ones.
-        replaced = Replaced();
-    });
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+}
+
+// Sorts the orders newest first and makes the screen's part. Runs on the thread pool.
+PreparedWorkspace prepareWorkspace(const Workspace &workspace, WorkspacePreparer preparer)
+{
+    PreparedWorkspace prepared{workspace.sortedNewestFirst(), {}};
+    if (preparer)
+        prepared.view = preparer(prepared.workspace);
+    return prepared;
 }
 
 } // namespace
 
-void OrdersPageState::adopt(orders::DashboardWorkspace dashboard, const orders::DashboardRows *planned)
+std::optional<Workspace> WorkspaceSession::replaceWorkspace(Workspace next)
 {
-    Replaced replaced{std::move(m_workspace), std::move(m_searchIndex), std::move(m_counts), {}};
-    m_workspace = std::move(dashboard.workspace);
-    m_searchIndex = std::move(dashboard.searchIndex);
-    m_counts = std::move(dashboard.counts);
-    const Instant now = currentInstant();
-    refreshMetrics(now);
-    // Row by row, so that a user deep in the list keeps their place and their focused row.
-    if (planned)
-        replaced.rows = m_orders.applyRows(planned->rows, planned->changes, now);
-    else
-        m_orders.setOrders(filteredOrders(), now);
+    return std::exchange(m_workspace, std::move(next));
+}
+
+void WorkspaceSession::adopt(PreparedWorkspace prepared)
+{
+    std::optional<Workspace> replaced = replaceWorkspace(std::move(prepared.workspace));
     emit workspaceChanged();
     letGo(std::move(replaced));
 }
 
-QCoro::Task<bool> OrdersPageState::present(orders::DashboardWorkspace dashboard,
-                                           quint64 OrdersPageState::*unchanged, quint64 expected)
+QCoro::Task<bool> WorkspaceSession::present(PreparedWorkspace prepared, quint64 WorkspaceSession::*unchanged,
+                                            quint64 expected)
 {
-    QPointer<OrdersPageState> self = this;
-    // The rows are worked out for the rows shown and the filter set when the work starts; a
-    // keystroke or another workspace meanwhile makes that out of date, and it is done again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const orders::OrderFilter filter = currentFilter();
-        const QList<Order> shown = m_orders.orders();
-        const orders::DashboardRows planned =
-            co_await QtConcurrent::run(orders::planDashboardRows, dashboard, filter, currentInstant(), shown);
-        if (!self || this->*unchanged != expected)
-            co_return false;
-        if (m_orders.orders().isSharedWith(shown) && currentFilter() == filter) {
-            adopt(std::move(dashboard), &planned);
-            co_return true;
-        }
-    }
-    // Still changing under it: a reset, worked out here, ends it.
-    adopt(std::move(dashboard), nullptr);
+    if (this->*unchanged != expected)
+        co_return false;
+    adopt(std::move(prepared));
     co_return true;
 }
 
-void OrdersPageState::setLoading(bool loading)
+void WorkspaceSession::setLoading(bool loading)
 {
     if (m_loading == loading)
         return;
@@ -270,7 +161,7 @@ void OrdersPageState::setLoading(bool loading)
     emit loadingChanged();
 }
 
-void OrdersPageState::setSaving(bool saving)
+void WorkspaceSession::setSaving(bool saving)
 {
     if (m_saving == saving)
         return;
@@ -278,7 +169,7 @@ void OrdersPageState::setSaving(bool saving)
     emit savingChanged();
 }
 
-void OrdersPageState::setError(std::optional<QString> error)
+void WorkspaceSession::setError(std::optional<QString> error)
 {
     if (m_error == error)
         return;
@@ -286,9 +177,9 @@ void OrdersPageState::setError(std::optional<QString> error)
     emit errorChanged();
 }
 
-QCoro::Task<> OrdersPageState::load()
+QCoro::Task<> WorkspaceSession::load()
 {
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     QPointer<CrmApi> api = m_api;
     if (!api)
         co_return;
@@ -310,8 +201,8 @@ QCoro::Task<> OrdersPageState::load()
         m_sinceFullLoad.restart();
         Workspace workspace = std::move(*fetched.workspace);
         // Sorted, indexed and counted on the thread pool while the side lists load.
-        QFuture<orders::DashboardWorkspace> prepared =
-            QtConcurrent::run(orders::prepareDashboard, std::move(workspace));
+        QFuture<PreparedWorkspace> prepared =
+            QtConcurrent::run(prepareWorkspace, std::move(workspace), m_preparer);
         // Both requests are in flight together; a failure of either, whatever it is, is an
         // empty answer.
         auto appointmentsTask = [](QPointer<CrmApi> api) -> QCoro::Task<QList<json::Object>> {
@@ -332,7 +223,7 @@ QCoro::Task<> OrdersPageState::load()
         }(api);
         QList<json::Object> appointments = co_await std::move(appointmentsTask);
         json::Object team = co_await std::move(teamTask);
-        orders::DashboardWorkspace dashboard = co_await prepared;
+        PreparedWorkspace ready = co_await prepared;
         if (!self)
             co_return;
         m_appointments = std::move(appointments);
@@ -343,7 +234,7 @@ QCoro::Task<> OrdersPageState::load()
         // screen and make the next save conflict.
         if (m_savesConfirmed != savesBefore)
             co_return;
-        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, savesBefore) && self) {
+        if (co_await present(std::move(ready), &WorkspaceSession::m_savesConfirmed, savesBefore) && self) {
             ++m_loadsShown;
             m_etag = fetched.etag;
         }
@@ -368,18 +259,18 @@ QCoro::Task<> OrdersPageState::load()
 namespace {
 
 struct SnapshotCheck {
-    std::optional<orders::DashboardWorkspace> dashboard;
+    std::optional<PreparedWorkspace> ready;
     QString error;
 };
 
 // What the reader refuses would make the workspace unreadable on every machine: it is never
 // sent. The workspace read here is the one the screen adopts when the save is accepted, made
-// ready for the dashboard while the snapshot travels.
-SnapshotCheck checkSnapshot(json::Object snapshot, qint64 version, bool readOnly)
+// ready for the screen while the snapshot travels.
+SnapshotCheck checkSnapshot(json::Object snapshot, qint64 version, bool readOnly, WorkspacePreparer preparer)
 {
     try {
         const json::Object document{{u"snapshot", snapshot}, {u"version", version}, {u"readOnly", readOnly}};
-        return {orders::prepareDashboard(Workspace::fromJson(document)), {}};
+        return {prepareWorkspace(Workspace::fromJson(document), preparer), {}};
     } catch (const std::exception &error) {
         return {std::nullopt, textOf(error)};
     }
@@ -387,11 +278,12 @@ SnapshotCheck checkSnapshot(json::Object snapshot, qint64 version, bool readOnly
 
 } // namespace
 
-QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object snapshot, QString successMessage)
+QCoro::Task<bool> WorkspaceSession::saveSnapshot(Workspace base, json::Object snapshot,
+                                                 QString successMessage)
 {
     if (!m_workspace || m_workspace->readOnly() || m_saving || m_turnTaken || !m_api)
         co_return false;
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     QPointer<CrmApi> api = m_api;
     m_turnTaken = true;
     const auto turn = qScopeGuard([self] {
@@ -403,10 +295,10 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
     // Saving from here on: the check runs on the thread pool, and no second save may start
     // meanwhile.
     setSaving(true);
-    SnapshotCheck check = co_await QtConcurrent::run(checkSnapshot, snapshot, version, readOnly);
+    SnapshotCheck check = co_await QtConcurrent::run(checkSnapshot, snapshot, version, readOnly, m_preparer);
     if (!self)
         co_return false;
-    if (!check.dashboard) {
+    if (!check.ready) {
         showActionMessage(check.error);
         setSaving(false);
         co_return false;
@@ -420,10 +312,10 @@ QCoro::Task<bool> OrdersPageState::saveSnapshot(Workspace base, json::Object sna
         // Confirmed: a load that began before now may hold what this save replaced.
         ++m_savesConfirmed;
         m_etag = saved.etag;
-        orders::DashboardWorkspace dashboard = std::move(*check.dashboard);
-        dashboard.workspace = dashboard.workspace.withVersion(saved.version);
+        PreparedWorkspace ready = std::move(*check.ready);
+        ready.workspace = ready.workspace.withVersion(saved.version);
         // A load begun after the confirmation that is shown first is newer still, and stays.
-        co_await present(std::move(dashboard), &OrdersPageState::m_loadsShown, m_loadsShown);
+        co_await present(std::move(ready), &WorkspaceSession::m_loadsShown, m_loadsShown);
         if (!self)
             co_return false;
         showActionMessage(successMessage);
@@ -444,7 +336,7 @@ namespace {
 
 // A change applied to one workspace and made ready to send and to show.
 struct PreparedChange {
-    std::optional<orders::DashboardWorkspace> dashboard;
+    std::optional<PreparedWorkspace> ready;
     json::Object snapshot;
     QString notice;
     QList<change::Written> written;
@@ -456,7 +348,7 @@ struct PreparedChange {
 
 // Runs on the thread pool.
 PreparedChange prepareChange(const change::WorkspaceChange &change, const Workspace &current,
-                             const QHash<QString, json::Value> &ownWrites)
+                             const QHash<QString, json::Value> &ownWrites, WorkspacePreparer preparer)
 {
     PreparedChange prepared;
     if (change.guard) {
@@ -478,14 +370,14 @@ PreparedChange prepareChange(const change::WorkspaceChange &change, const Worksp
         prepared.message = applied.refusal;
         return prepared;
     }
-    SnapshotCheck check = checkSnapshot(*applied.snapshot, current.version(), current.readOnly());
-    if (!check.dashboard) {
+    SnapshotCheck check = checkSnapshot(*applied.snapshot, current.version(), current.readOnly(), preparer);
+    if (!check.ready) {
         prepared.message = check.error;
         return prepared;
     }
     if (change.guard)
         applied.written.append({change.guard->ref, change::findRecord(*applied.snapshot, change.guard->ref)});
-    prepared.dashboard = std::move(check.dashboard);
+    prepared.ready = std::move(check.ready);
     prepared.snapshot = std::move(*applied.snapshot);
     prepared.notice = std::move(applied.notice);
     prepared.written = std::move(applied.written);
@@ -498,9 +390,9 @@ constexpr int saveAttempts = 4;
 
 } // namespace
 
-class OrdersPageState::SaveTurn {
+class WorkspaceSession::SaveTurn {
 public:
-    explicit SaveTurn(OrdersPageState *page)
+    explicit SaveTurn(WorkspaceSession *page)
         : m_page(page)
     {}
     bool await_ready() const
@@ -514,17 +406,17 @@ public:
     void await_resume() const {}
 
 private:
-    OrdersPageState *m_page;
+    WorkspaceSession *m_page;
 };
 
-QCoro::Task<bool> OrdersPageState::waitForTurn()
+QCoro::Task<bool> WorkspaceSession::waitForTurn()
 {
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     co_await SaveTurn(this);
     co_return bool(self);
 }
 
-void OrdersPageState::passTurn()
+void WorkspaceSession::passTurn()
 {
     if (m_saveQueue.empty()) {
         m_turnTaken = false;
@@ -536,11 +428,11 @@ void OrdersPageState::passTurn()
     QTimer::singleShot(0, this, [next] { next.resume(); });
 }
 
-QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceChange change)
+QCoro::Task<change::SaveResult> WorkspaceSession::saveChange(change::WorkspaceChange change)
 {
     using change::SaveResult;
     using Status = SaveResult::Status;
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     if (!co_await waitForTurn())
         co_return SaveResult{};
     setSaving(true);
@@ -555,12 +447,13 @@ QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceCha
         if (!m_workspace || m_workspace->readOnly() || !api)
             co_return SaveResult{Status::Failed, QString(), {}};
         const Workspace current = *m_workspace;
-        PreparedChange prepared = co_await QtConcurrent::run(prepareChange, change, current, m_ownWrites);
+        PreparedChange prepared =
+            co_await QtConcurrent::run(prepareChange, change, current, m_ownWrites, m_preparer);
         if (!self)
             co_return SaveResult{};
         if (prepared.conflict)
             co_return SaveResult{Status::Conflict, prepared.message, prepared.current};
-        if (!prepared.dashboard)
+        if (!prepared.ready)
             co_return SaveResult{Status::Refused, prepared.message, {}};
         QString failure;
         bool newerOnServer = false;
@@ -576,10 +469,10 @@ QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceCha
             // Confirmed: a load that began before now may hold what this save replaced.
             ++m_savesConfirmed;
             m_etag = saved.etag;
-            orders::DashboardWorkspace dashboard = std::move(*prepared.dashboard);
-            dashboard.workspace = dashboard.workspace.withVersion(saved.version);
+            PreparedWorkspace ready = std::move(*prepared.ready);
+            ready.workspace = ready.workspace.withVersion(saved.version);
             // A load begun after the confirmation that is shown first is newer still, and stays.
-            co_await present(std::move(dashboard), &OrdersPageState::m_loadsShown, m_loadsShown);
+            co_await present(std::move(ready), &WorkspaceSession::m_loadsShown, m_loadsShown);
             if (!self)
                 co_return SaveResult{};
             showActionMessage(prepared.notice);
@@ -600,9 +493,9 @@ QCoro::Task<change::SaveResult> OrdersPageState::saveChange(change::WorkspaceCha
     }
 }
 
-QCoro::Task<bool> OrdersPageState::catchUp()
+QCoro::Task<bool> WorkspaceSession::catchUp()
 {
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     QPointer<CrmApi> api = m_api;
     if (!api)
         co_return false;
@@ -610,11 +503,11 @@ QCoro::Task<bool> OrdersPageState::catchUp()
         CrmApi::WorkspaceFetch fetched = co_await api->fetchWorkspace(QByteArray());
         if (!self)
             co_return false;
-        orders::DashboardWorkspace dashboard =
-            co_await QtConcurrent::run(orders::prepareDashboard, std::move(*fetched.workspace));
+        PreparedWorkspace ready =
+            co_await QtConcurrent::run(prepareWorkspace, std::move(*fetched.workspace), m_preparer);
         if (!self)
             co_return false;
-        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, m_savesConfirmed) &&
+        if (co_await present(std::move(ready), &WorkspaceSession::m_savesConfirmed, m_savesConfirmed) &&
             self) {
             ++m_loadsShown;
             m_etag = fetched.etag;
@@ -626,7 +519,7 @@ QCoro::Task<bool> OrdersPageState::catchUp()
     }
 }
 
-QCoro::Task<> OrdersPageState::refresh()
+QCoro::Task<> WorkspaceSession::refresh()
 {
     if (m_refreshing || m_saving || m_turnTaken || m_loadsRunning > 0 || !m_workspace || !m_api)
         co_return;
@@ -634,7 +527,7 @@ QCoro::Task<> OrdersPageState::refresh()
     // Without a tag every look is a full load: a large workspace is not fetched that often.
     if (!tagged && m_sinceFullLoad.isValid() && m_sinceFullLoad.elapsed() < m_fullReloadInterval.count())
         co_return;
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     QPointer<CrmApi> api = m_api;
     m_refreshing = true;
     const auto done = qScopeGuard([self] {
@@ -649,12 +542,12 @@ QCoro::Task<> OrdersPageState::refresh()
         CrmApi::WorkspaceFetch fetched = co_await api->fetchWorkspace(m_etag);
         if (!self || !fetched.workspace)
             co_return;
-        orders::DashboardWorkspace dashboard =
-            co_await QtConcurrent::run(orders::prepareDashboard, std::move(*fetched.workspace));
+        PreparedWorkspace ready =
+            co_await QtConcurrent::run(prepareWorkspace, std::move(*fetched.workspace), m_preparer);
         // A save confirmed meanwhile is newer than what this answer may hold.
         if (!self || m_savesConfirmed != savesBefore)
             co_return;
-        if (co_await present(std::move(dashboard), &OrdersPageState::m_savesConfirmed, savesBefore) && self) {
+        if (co_await present(std::move(ready), &WorkspaceSession::m_savesConfirmed, savesBefore) && self) {
             ++m_loadsShown;
             m_etag = fetched.etag;
         }
@@ -667,14 +560,14 @@ QCoro::Task<> OrdersPageState::refresh()
         emit signedOut(QString());
 }
 
-void OrdersPageState::refreshSoon()
+void WorkspaceSession::refreshSoon()
 {
     runDetached(refresh(), "refresh");
 }
 
-QCoro::Task<> OrdersPageState::signOut()
+QCoro::Task<> WorkspaceSession::signOut()
 {
-    QPointer<OrdersPageState> self = this;
+    QPointer<WorkspaceSession> self = this;
     QPointer<CrmApi> api = m_api;
     if (!api)
         co_return;
@@ -692,34 +585,20 @@ QCoro::Task<> OrdersPageState::signOut()
         emit signedOut(notice);
 }
 
-void OrdersPageState::showActionMessage(const QString &text)
+void WorkspaceSession::showActionMessage(const QString &text)
 {
     m_notices.show(text);
 }
 
-json::Array OrdersPageState::snapshotList(const json::Object &object, QStringView key)
-{
-    return object.get(key).toArray();
-}
-
-QString OrdersPageState::mapString(const json::Object &object, QStringView key, const QString &fallback)
-{
-    const json::Value &value = object.get(key);
-    if (!value.isString())
-        return fallback;
-    const QString trimmed = value.toStringView().trimmed().toString();
-    return trimmed.isEmpty() ? fallback : trimmed;
-}
-
-void OrdersPageState::reload()
+void WorkspaceSession::reload()
 {
     runDetached(load(), "load");
 }
 
-void OrdersPageState::requestSignOut()
+void WorkspaceSession::requestSignOut()
 {
     runDetached(
-        [](QPointer<OrdersPageState> self) -> QCoro::Task<> {
+        [](QPointer<WorkspaceSession> self) -> QCoro::Task<> {
             if (self)
                 co_await self->signOut();
         }(this),

@@ -2,13 +2,9 @@
 
 #include "core/api/crm_api.h"
 #include "dialog_host.h"
-#include "domain/order.h"
-#include "features/workspace/orders/dashboard_workspace.h"
-#include "features/workspace/orders/orders_filter.h"
-#include "features/workspace/orders/orders_list_model.h"
+#include "domain/workspace.h"
 #include "json.h"
 #include "notice_queue.h"
-#include "ui/editable_text.h"
 #include "workspace_change.h"
 
 #include <QCoroTask>
@@ -26,13 +22,25 @@
 #include <deque>
 #include <optional>
 
-// Everything the workspace screen knows: the workspace, the booking requests and the team loaded
-// beside it, the selected section, the order filters and search text, and the loading, saving and
-// error flags. Sections and dialogs change the workspace only through saveChange.
+#include <memory>
+
+// A workspace made ready to show on the thread pool: its orders newest first, and what a screen
+// built on the session needs of it besides (the orders dashboard's search index and counts).
+struct PreparedWorkspace {
+    Workspace workspace;
+    std::shared_ptr<const void> view;
+};
+// Makes a screen's part of a workspace whose orders are newest first. Runs on the thread pool, so it
+// touches nothing but its argument.
+using WorkspacePreparer = std::shared_ptr<const void> (*)(const Workspace &sorted);
+
+// The workspace session, the one seam the sections use: the workspace, the booking requests and
+// the team loaded beside it, the selected section, the loading, saving and error flags, the
+// notices. Sections and dialogs change the workspace only through saveChange.
 //
 // Every step after an await first checks that the screen still exists: results that arrive after
 // it has gone are dropped.
-class OrdersPageState : public QObject {
+class WorkspaceSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CrmApi *api READ api WRITE setApi NOTIFY apiChanged)
@@ -47,30 +55,17 @@ class OrdersPageState : public QObject {
     Q_PROPERTY(bool hasWorkspace READ hasWorkspace NOTIFY workspaceChanged)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY workspaceChanged)
     Q_PROPERTY(QString organizationName READ organizationName NOTIFY workspaceChanged)
-    Q_PROPERTY(int totalOrders READ totalOrders NOTIFY workspaceChanged)
-    Q_PROPERTY(int activeCount READ activeCount NOTIFY metricsChanged)
-    Q_PROPERTY(int overdueCount READ overdueCount NOTIFY metricsChanged)
-    Q_PROPERTY(int readyCount READ readyCount NOTIFY metricsChanged)
-    Q_PROPERTY(int unpaidCount READ unpaidCount NOTIFY metricsChanged)
 
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
-    // The order search text, shared by the top bar and the orders panel.
-    Q_PROPERTY(EditableText *searchController READ searchController CONSTANT)
-    // A status code, or "" for every status.
-    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
-    Q_PROPERTY(QuickFilter quickFilter READ quickFilter WRITE setQuickFilter NOTIFY quickFilterChanged)
-    Q_PROPERTY(OrdersListModel *orders READ ordersModel CONSTANT)
     Q_PROPERTY(NoticeQueue *notices READ notices CONSTANT)
 
 public:
-    enum class QuickFilter { All, Overdue, Active, Unpaid };
-    Q_ENUM(QuickFilter)
-
+    // The section a session starts in.
     static inline const QString ordersSection = QStringLiteral("Заказы");
     static inline const QString defaultOrganizationName = QStringLiteral("Сервис Velmora");
 
-    explicit OrdersPageState(QObject *parent = nullptr);
-    ~OrdersPageState() override;
+    explicit WorkspaceSession(QObject *parent = nullptr);
+    ~WorkspaceSession() override;
 
     CrmApi *api() const { return m_api; }
     void setApi(CrmApi *api);
@@ -90,11 +85,6 @@ public:
     const std::optional<Workspace> &workspace() const { return m_workspace; }
     bool readOnly() const { return m_workspace && m_workspace->readOnly(); }
     QString organizationName() const;
-    int totalOrders() const { return m_workspace ? int(m_workspace->orders().size()) : 0; }
-    int activeCount() const { return m_metrics.active; }
-    int overdueCount() const { return m_metrics.overdue; }
-    int readyCount() const { return m_metrics.ready; }
-    int unpaidCount() const { return m_metrics.unpaid; }
     const QList<json::Object> &appointments() const { return m_appointments; }
     void setAppointments(QList<json::Object> appointments);
     const json::Object &team() const { return m_team; }
@@ -102,17 +92,7 @@ public:
 
     QString section() const { return m_section; }
     void setSection(const QString &section);
-    EditableText *searchController() { return &m_searchController; }
-    QString searchText() const { return m_searchController.text(); }
-    QString statusFilter() const { return m_statusFilter; }
-    void setStatusFilter(const QString &status);
-    QuickFilter quickFilter() const { return m_quickFilter; }
-    void setQuickFilter(QuickFilter filter);
-    OrdersListModel *ordersModel() { return &m_orders; }
     NoticeQueue *notices() { return &m_notices; }
-
-    // The filtered orders, in the workspace's order.
-    QList<Order> filteredOrders() const;
 
     // Reloads everything: the workspace, then the booking requests and the team together. A load
     // that began before a save was confirmed keeps its booking requests and team but drops its
@@ -150,11 +130,6 @@ public:
     QCoro::Task<> signOut();
     void showActionMessage(const QString &text);
 
-    // The array under key, or an empty one.
-    static json::Array snapshotList(const json::Object &object, QStringView key);
-    // The text under key, trimmed, when it is a text with something in it; else the fallback.
-    static QString mapString(const json::Object &object, QStringView key, const QString &fallback);
-
     Q_INVOKABLE void reload();
     // The window became active: see whether a colleague changed something meanwhile.
     Q_INVOKABLE void refreshSoon();
@@ -174,38 +149,29 @@ signals:
     void savingChanged();
     void errorChanged();
     void workspaceChanged();
-    void metricsChanged();
     void sectionChanged();
-    void statusFilterChanged();
-    void quickFilterChanged();
     // The session ended: after an explicit sign-out, or when the workspace load is refused with 401.
     // `notice` is for the sign-in page (empty when there is nothing to say).
     void signedOut(const QString &notice);
 
-private:
-    struct Metrics {
-        int active = 0;
-        int overdue = 0;
-        int ready = 0;
-        int unpaid = 0;
-    };
+protected:
+    // A screen built on the session prepares its part of every workspace shown with `preparer`.
+    explicit WorkspaceSession(WorkspacePreparer preparer, QObject *parent = nullptr);
 
+    // Shows a prepared workspace unless the counter `unchanged` points at has moved from
+    // `expected` meanwhile. False when it was not shown (or the screen has gone). A screen built
+    // on the session may first work out on the thread pool how its rows move to it.
+    virtual QCoro::Task<bool> present(PreparedWorkspace prepared, quint64 WorkspaceSession::*unchanged,
+                                      quint64 expected);
+    // Replaces the workspace; what it replaces is let go of on the thread pool.
+    virtual void adopt(PreparedWorkspace prepared);
+    // Hands the workspace shown over to a screen's adopt; the caller emits workspaceChanged.
+    std::optional<Workspace> replaceWorkspace(Workspace next);
+
+private:
     void setLoading(bool loading);
     void setSaving(bool saving);
     void setError(std::optional<QString> error);
-    orders::OrderFilter currentFilter() const;
-    // Shows a prepared workspace once the thread pool has worked out how the rows move to it,
-    // unless the counter `unchanged` points at has moved from `expected` meanwhile. False when
-    // it was not shown (or the screen has gone).
-    QCoro::Task<bool> present(orders::DashboardWorkspace dashboard, quint64 OrdersPageState::*unchanged,
-                              quint64 expected);
-    // Replaces the workspace; `planned` are its rows worked out for the model's current rows and
-    // filter, or null for a reset. What it replaces is let go of on the thread pool.
-    void adopt(orders::DashboardWorkspace dashboard, const orders::DashboardRows *planned);
-    void refreshMetrics(Instant now);
-    // Filters the orders again; a new workspace changes rows in place, anything else resets.
-    void refreshOrders();
-    void refreshRows(bool keepRows);
     // Loads the workspace as it is on the server and shows it; false when it could not.
     QCoro::Task<bool> catchUp();
     // One save at a time, in the order they asked: false when the page went away meanwhile.
@@ -221,8 +187,6 @@ private:
     std::optional<Workspace> m_workspace;
     std::optional<QString> m_error;
     QString m_section = ordersSection;
-    QString m_statusFilter;
-    QuickFilter m_quickFilter = QuickFilter::All;
     bool m_loading = true;
     // Loads in flight: the spinner stays until the last of them ends, however it ends.
     int m_loadsRunning = 0;
@@ -247,14 +211,7 @@ private:
     // What this page's own saves wrote, by record: a record that still holds it was last changed
     // here, not by a colleague.
     QHash<QString, json::Value> m_ownWrites;
+    WorkspacePreparer m_preparer = nullptr;
 
-    Metrics m_metrics;
-    // Built with the current workspace, away from the UI thread.
-    orders::OrderSearchIndex m_searchIndex;
-    orders::OrderCounts m_counts;
-    EditableText m_searchController;
-    OrdersListModel m_orders;
     NoticeQueue m_notices;
-    // Moves the overdue figures along with the clock while nothing else rebuilds the page.
-    QTimer m_clock;
 };
