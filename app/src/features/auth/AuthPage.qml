@@ -12,7 +12,6 @@ Page {
 
     required property CrmApi api
     // Follows the app's theme; set only where a test drives the switch without the root.
-    property bool isDark: CrmTheme.isDark
     // Shown on the card until the next attempt: what the user should know about how the last
     // session ended.
     property string notice
@@ -113,10 +112,10 @@ Page {
         anchors.top: parent.top
         anchors.topMargin: CrmTheme.spacing18
         look: CrmIconButton.Square
-        iconName: page.isDark ? "sun" : "moon"
+        iconName: CrmTheme.isDark ? "sun" : "moon"
         iconSize: 20
         iconColor: CrmTheme.onSurface
-        tooltip: page.isDark ? "Включить светлую тему" : "Включить тёмную тему"
+        tooltip: CrmTheme.isDark ? "Включить светлую тему" : "Включить тёмную тему"
         onClicked: page.toggleTheme()
     }
 }

@@ -18,7 +18,6 @@ Item {
     property string userName
     property string userEmail
     // Follows the app's theme; set only where a test drives the switch without the root.
-    property bool isDark: CrmTheme.isDark
     property string section
     // The selected section's content; the shell sizes it to the space between its bars.
     property Item body: null
@@ -84,7 +83,6 @@ Item {
             organizationName: shell.organizationName
             userName: shell.userName
             userEmail: shell.userEmail
-            isDark: shell.isDark
             section: shell.section
             searchController: shell.searchController
             onToggleTheme: shell.toggleTheme()

@@ -16,7 +16,6 @@ Rectangle {
     property string userEmail
     property bool wide: true
     // Follows the app's theme; set only where a test drives the switch without the root.
-    property bool isDark: CrmTheme.isDark
     property string section
     property EditableText searchController: null
 
@@ -107,8 +106,8 @@ Rectangle {
 
         CrmIconButton {
             objectName: "themeButton"
-            iconName: bar.isDark ? "sun" : "moon"
-            tooltip: bar.isDark ? "Светлая тема" : "Тёмная тема"
+            iconName: CrmTheme.isDark ? "sun" : "moon"
+            tooltip: CrmTheme.isDark ? "Светлая тема" : "Тёмная тема"
             onClicked: bar.toggleTheme()
         }
 

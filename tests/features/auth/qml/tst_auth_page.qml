@@ -32,6 +32,11 @@ TestCase {
         signalName: "toggleTheme"
     }
 
+    // The theme is the app's, not one page's: every case starts light.
+    function cleanup() {
+        CrmTheme.isDark = false;
+    }
+
     function init() {
         server.clearRequests();
         signedInSpy.clear();
@@ -354,7 +359,7 @@ TestCase {
         const button = item(page, "authThemeButton");
         compare(button.tooltip, "Включить тёмную тему");
         compare(button.iconName, "moon");
-        page.isDark = true;
+        CrmTheme.isDark = true;
         compare(button.tooltip, "Включить светлую тему");
         compare(button.iconName, "sun");
         compare(button.Accessible.name, "Включить светлую тему");

@@ -27,7 +27,6 @@ TestCase {
             property int refreshCalls: 0
             property int themeCalls: 0
             property int signOutCalls: 0
-            property bool isDark: false
             readonly property alias shell: shell
             readonly property alias search: search
 
@@ -41,7 +40,6 @@ TestCase {
                 organizationName: "Сервис Velmora"
                 userName: "  анна   мария  смирнова "
                 userEmail: "anna@example.ru"
-                isDark: harness.isDark
                 section: harness.section
                 searchController: harness.section === "Заказы" ? search : null
                 body: Rectangle {
@@ -63,6 +61,11 @@ TestCase {
         id: avatarComponent
 
         Avatar {}
+    }
+
+    // The theme is the app's, not one shell's: every case starts light.
+    function cleanup() {
+        CrmTheme.isDark = false;
     }
 
     function createHarness(width, section) {
@@ -286,7 +289,7 @@ TestCase {
         compare(theme.iconName, "moon");
         mouseClick(theme);
         compare(harness.themeCalls, 1);
-        harness.isDark = true;
+        CrmTheme.isDark = true;
         compare(theme.tooltip, "Светлая тема");
         compare(theme.iconName, "sun");
         compare(item(harness.shell, "profileButton").Accessible.name, "Профиль");

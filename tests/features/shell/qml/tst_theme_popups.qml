@@ -37,7 +37,6 @@ TestCase {
                 id: shell
                 anchors.fill: parent
                 userName: "Анна"
-                isDark: window.isDark
                 section: "Заказы"
                 body: Item {}
             }
