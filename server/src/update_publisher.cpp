@@ -56,17 +56,40 @@ QString requiredText(const json::Object &entry, QStringView key, const QString &
     return value.toString();
 }
 
+// CON, NUL, COM1 and the like name devices on Windows, whatever extension follows.
+bool isReservedDeviceName(QString base)
+{
+    while (base.endsWith(u' '))
+        base.chop(1);
+    base = base.toUpper();
+    static const QStringList plain{QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                   QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                   QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(base))
+        return true;
+    if (base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT"))) {
+        const QChar digit = base.at(3);
+        return (digit >= u'0' && digit <= u'9') || digit == u'\u00b9' || digit == u'\u00b2' ||
+               digit == u'\u00b3';
+    }
+    return false;
+}
+
 } // namespace
 
 bool isPlainFileName(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(u'.') || name.endsWith(u' ') || name.endsWith(u'.'))
         return false;
+    // The app saves the file under this name on Windows and refuses what Windows would not take.
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'/' || c == u'\\' || c == u':')
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:<>\"|?*").contains(c))
             return false;
     }
-    return true;
+    // The address carries the name as UTF-8: a lone surrogate would reach the app as another name.
+    if (QString::fromUtf8(name.toUtf8()) != name)
+        return false;
+    return !isReservedDeviceName(name.section(u'.', 0, 0));
 }
 
 QString generateSigningKey(const QString &path)
@@ -129,6 +152,10 @@ UpdatePublisher::UpdatePublisher(const QString &signingKeyPath, const QString &u
     sodium_memzero(seed, sizeof seed);
     if (!QFileInfo(m_folder).isDir())
         throw failure(updatesDir + QStringLiteral(" is not a folder"));
+    // A list the app would refuse stops the start, where whoever published it sees why; one
+    // written later is checked on each manifest request instead.
+    if (QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("releases.json"))))
+        listedReleases();
 }
 
 QString UpdatePublisher::publicKeyHex() const
@@ -165,34 +192,65 @@ QString UpdatePublisher::sha256Of(const QString &path, qint64 size, qint64 modif
     return text;
 }
 
+QList<UpdatePublisher::Listed> UpdatePublisher::listedReleases()
+{
+    const json::Object releases = readReleases(QDir(m_folder).filePath(QStringLiteral("releases.json")));
+    static const QStringList platforms{QStringLiteral("android"), QStringLiteral("macos"),
+                                       QStringLiteral("windows")};
+    static const QStringList archs{QStringLiteral("arm"), QStringLiteral("arm64"), QStringLiteral("x64")};
+    QList<Listed> listed;
+    for (const json::Value &value : releases.get(u"releases").toArray()) {
+        if (!value.isObject())
+            throw failure(QStringLiteral("releases.json: every release must be an object"));
+        Listed release{value.toObject(), {}, {}};
+        release.name = requiredText(release.entry, u"file");
+        if (!isPlainFileName(release.name))
+            throw failure(
+                QStringLiteral("releases.json: \"%1\" cannot be published under that name: it must "
+                               "not contain / \\ : < > \" | ? * or control characters, begin with a "
+                               "dot, end with a dot or a space, or be a Windows device name such as "
+                               "CON, NUL or COM1")
+                    .arg(release.name));
+        const std::optional<QString> path = publishedFile(release.name);
+        if (!path)
+            throw failure(
+                QStringLiteral("releases.json: %1 is not a file in %2").arg(release.name, m_folder));
+        release.path = *path;
+        if (QFileInfo(release.path).size() == 0)
+            throw failure(QStringLiteral("releases.json: %1 is empty").arg(release.path));
+        const json::Value &build = release.entry.get(u"build");
+        if (!build.isInt() || build.toInt() < 1)
+            throw failure(QStringLiteral("releases.json: \"build\" must be a whole number from 1"));
+        requiredText(release.entry, u"version");
+        if (!platforms.contains(requiredText(release.entry, u"platform", QStringLiteral("windows"))))
+            throw failure(QStringLiteral("releases.json: \"platform\" must be android, macos or windows"));
+        if (!archs.contains(requiredText(release.entry, u"arch", QStringLiteral("x64"))))
+            throw failure(QStringLiteral("releases.json: \"arch\" must be arm, arm64 or x64"));
+        listed.append(release);
+    }
+    return listed;
+}
+
 UpdatePublisher::Answer UpdatePublisher::manifest()
 {
     const QString releasesPath = QDir(m_folder).filePath(QStringLiteral("releases.json"));
     if (!QFileInfo::exists(releasesPath))
         return {404, {}, {}};
     try {
-        const json::Object releases = readReleases(releasesPath);
         json::ArrayBuilder entries;
-        for (const json::Value &value : releases.get(u"releases").toArray()) {
-            if (!value.isObject())
-                throw failure(QStringLiteral("releases.json: every release must be an object"));
-            const json::Object entry = value.toObject();
-            const QString name = requiredText(entry, u"file");
-            const std::optional<QString> path = publishedFile(name);
-            if (!path)
-                throw failure(QStringLiteral("releases.json: %1 is not a file in %2").arg(name, m_folder));
-            const QFileInfo info(*path);
-            const json::Value &build = entry.get(u"build");
-            if (!build.isInt() || build.toInt() < 1)
-                throw failure(QStringLiteral("releases.json: \"build\" must be a whole number from 1"));
+        for (const Listed &release : listedReleases()) {
+            const json::Object &entry = release.entry;
+            const QFileInfo info(release.path);
             json::ObjectBuilder published;
             published.insert(u"platform", requiredText(entry, u"platform", QStringLiteral("windows")))
                 .insert(u"arch", requiredText(entry, u"arch", QStringLiteral("x64")))
                 .insert(u"channel", u"stable")
                 .insert(u"version", requiredText(entry, u"version"))
-                .insert(u"build", build.toInt())
-                .insert(u"url", QStringLiteral("files/") + QString::fromLatin1(QUrl::toPercentEncoding(name)))
-                .insert(u"sha256", sha256Of(*path, info.size(), info.lastModified().toMSecsSinceEpoch()))
+                .insert(u"build", entry.get(u"build").toInt())
+                .insert(u"url",
+                        QStringLiteral("files/") + QString::fromLatin1(QUrl::toPercentEncoding(release.name)))
+                .insert(u"sha256",
+                        sha256Of(release.path, info.size(), info.lastModified().toMSecsSinceEpoch()))
                 .insert(u"sizeBytes", info.size())
                 .insert(u"mandatory", entry.get(u"mandatory").toBool())
                 .insert(u"notes", entry.get(u"notes").toString());

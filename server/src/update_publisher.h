@@ -1,7 +1,10 @@
 #pragma once
 
+#include "json.h"
+
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <mutex>
@@ -24,8 +27,9 @@ QString generateSigningKey(const QString &path);
 // lying directly in the folder, are ever served.
 class UpdatePublisher {
 public:
-    // Loads the signing key; throws std::runtime_error when it is missing, malformed or readable
-    // by anyone but its owner.
+    // Loads the signing key and checks "releases.json" when there is one; throws
+    // std::runtime_error when the key is missing, malformed or readable by anyone but its owner,
+    // or when a release is one the app would refuse.
     UpdatePublisher(const QString &signingKeyPath, const QString &updatesDir);
 
     struct Answer {
@@ -33,8 +37,8 @@ public:
         QByteArray body; // the envelope on 200
         QString problem; // for the log on 500
     };
-    // 404 while nothing is published (no "releases.json"); 500 when it is malformed or names a
-    // file that is not there.
+    // 404 while nothing is published (no "releases.json"); 500 when it is malformed, names a file
+    // that is not there or is empty, or a name the app would refuse.
     Answer manifest();
 
     // The full path of a published file, nothing for any other name.
@@ -47,6 +51,15 @@ private:
         QString file;
         QByteArray json; // the manifest entry
     };
+    struct Listed {
+        json::Object entry;
+        QString name;
+        QString path;
+    };
+    // The entries of "releases.json", each naming a non-empty published file under a name the app
+    // accepts; throws std::runtime_error naming the first that does not.
+    QList<Listed> listedReleases();
+
     struct Digest {
         qint64 size = -1;
         qint64 modified = 0;
@@ -62,8 +75,9 @@ private:
     QHash<QString, Digest> m_digests; // by path; recomputed when the size or time changes
 };
 
-// Whether a name is one plain file directly inside a folder: not empty, no separators, no ":",
-// no control characters, not hidden.
+// Whether a name is one plain file directly inside a folder that the app can save on Windows: not
+// empty, none of / \ : < > " | ? * or control characters, not hidden, no trailing dot or space,
+// not a device name (CON, NUL, COM1, ...).
 bool isPlainFileName(const QString &name);
 
 } // namespace crmserver

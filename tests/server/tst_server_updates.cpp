@@ -5,6 +5,7 @@
 #include "core/platform/platform_channel.h"
 #include "server_process.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -43,6 +44,38 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// How a start ended: listening (then stopped), or the exit code and what was written to stderr.
+struct Start {
+    bool listening = false;
+    int exitCode = -1;
+    QString error;
+};
+
+Start startServer(const QStringList &arguments)
+{
+    QTemporaryDir data;
+    QProcess process;
+    process.start(QStringLiteral(CRM_SERVER_PATH),
+                  QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                              QStringLiteral("--data"), data.path()} +
+                      arguments);
+    if (!process.waitForStarted(30000))
+        return {false, -1, process.errorString()};
+    QByteArray out;
+    const QDeadlineTimer deadline(120000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(200);
+        out += process.readAllStandardOutput();
+        if (out.contains("listening on")) {
+            process.kill();
+            process.waitForFinished(30000);
+            return {true, -1, {}};
+        }
+    }
+    process.waitForFinished(30000);
+    return {false, process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
 const char releasesJson[] = R"({"releases": [
@@ -194,6 +227,88 @@ private slots:
         QVERIFY2(checked.value && !*checked.value, qPrintable(checked.failure));
         httplib::Client client("127.0.0.1", server.port());
         QCOMPARE(client.Get("/api/v1/updates/files/crm-velmora-mac.zip")->status, 404);
+    }
+
+    // Each row adds one release beside a good one. A release the app would refuse stops the server
+    // at start, with the reason on stderr; a name the app refuses is always refused here.
+    void refusesReleasesTheAppWouldRefuse_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // nothing written when null
+        QTest::addColumn<QString>("platform");   // absent when empty
+        QTest::addColumn<QString>("refusal");    // a part of the message; empty: the server starts
+
+        const QString badName = QStringLiteral("cannot be published under that name");
+        auto row = [](const char *name, const QString &file, const QByteArray &content,
+                      const QString &refusal, const QString &platform = {}) {
+            QTest::newRow(name) << file << content << platform << refusal;
+        };
+        row("plain name", QStringLiteral("crm-velmora-0.3.5.zip"), "zip", {});
+        row("spaces and Cyrillic", QStringLiteral("CRM Velmora обновление.exe"), "exe", {});
+        row("a word that begins like a device", QStringLiteral("console.zip"), "zip", {});
+        row("COM10 is no device", QStringLiteral("COM10.zip"), "zip", {});
+        row("macos release", QStringLiteral("crm-mac.zip"), "zip", {}, QStringLiteral("macos"));
+        row("device name", QStringLiteral("con.zip"), "zip", badName);
+        row("device name without extension", QStringLiteral("NUL"), "zip", badName);
+        row("device name, two extensions", QStringLiteral("Com1.tar.gz"), "zip", badName);
+        row("device name with superscript digit", QStringLiteral("lpt¹.zip"), "zip", badName);
+        row("device name and a space", QStringLiteral("aux .zip"), "zip", badName);
+        row("console device", QStringLiteral("CONOUT$.zip"), "zip", badName);
+        row("question mark", QStringLiteral("what?.zip"), "zip", badName);
+        row("star", QStringLiteral("a*.zip"), "zip", badName);
+        row("angle brackets", QStringLiteral("<a>.zip"), "zip", badName);
+        row("bar", QStringLiteral("a|b.zip"), "zip", badName);
+        row("double quote", QStringLiteral("a\"b.zip"), "zip", badName);
+        row("colon", QStringLiteral("c:x.zip"), "zip", badName);
+        row("backslash", QStringLiteral("..\\x.zip"), "zip", badName);
+        row("tab", QStringLiteral("a\tb.zip"), "zip", badName);
+        row("trailing dot", QStringLiteral("setup.exe."), "exe", badName);
+        row("trailing space", QStringLiteral("setup.exe "), "exe", badName);
+        row("empty file", QStringLiteral("empty.zip"), "", QStringLiteral("empty.zip is empty"));
+        row("missing file", QStringLiteral("missing.zip"), QByteArray(), QStringLiteral("is not a file in"));
+        row("unknown platform", QStringLiteral("crm-linux.zip"), "zip",
+            QStringLiteral("\"platform\" must be android, macos or windows"), QStringLiteral("linux"));
+    }
+
+    void refusesReleasesTheAppWouldRefuse()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, platform);
+        QFETCH(QString, refusal);
+
+        QTemporaryDir updates;
+        QVERIFY(updates.isValid());
+        QVERIFY(writeFile(updates.filePath(QStringLiteral("good.zip")), "good"));
+        if (!content.isNull())
+            QVERIFY(writeFile(updates.path() + u'/' + file, content));
+        json::ObjectBuilder entry;
+        entry.insert(u"file", file).insert(u"version", u"0.3.5").insert(u"build", 8);
+        if (!platform.isEmpty())
+            entry.insert(u"platform", platform);
+        const json::Object good{{u"file", u"good.zip"}, {u"version", u"0.3.4"}, {u"build", 7}};
+        const QByteArray list = json::serialize(
+            json::Object{{u"releases", json::Array{json::Value(good), json::Value(entry.build())}}});
+        QVERIFY(writeFile(updates.filePath(QStringLiteral("releases.json")), list));
+
+        // The address the manifest would give, read the way the app reads it.
+        const QUrl address = QUrl(QStringLiteral("http://127.0.0.1/api/v1/updates/"))
+                                 .resolved(QUrl(QStringLiteral("files/") +
+                                                QString::fromLatin1(QUrl::toPercentEncoding(file))));
+        const bool appAccepts = UpdateService::downloadFileName(address) == file;
+
+        const Start start = startServer(
+            {QStringLiteral("--signing-key"), m_keyPath, QStringLiteral("--updates"), updates.path()});
+        if (refusal.isEmpty()) {
+            QVERIFY(appAccepts);
+            QVERIFY2(start.listening, qPrintable(start.error));
+            return;
+        }
+        QVERIFY(!start.listening);
+        QVERIFY(start.exitCode != 0);
+        QVERIFY2(start.error.contains(refusal), qPrintable(start.error));
+        if (!appAccepts)
+            QVERIFY2(start.error.contains(u"cannot be published under that name"), qPrintable(start.error));
     }
 
     // A key that others may read, or a half of the options, stops the server before it listens.

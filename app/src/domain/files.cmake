@@ -6,4 +6,5 @@ list(APPEND APP_SOURCES
     src/domain/order.h src/domain/order.cpp
     src/domain/order_status.h src/domain/order_status.cpp
     src/domain/order_record.h src/domain/order_record.cpp
+    src/domain/russian_plural.h src/domain/russian_plural.cpp
     src/domain/workspace.h src/domain/workspace.cpp)

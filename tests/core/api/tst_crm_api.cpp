@@ -585,7 +585,18 @@ private slots:
         QTest::newRow("integer") << QByteArray(R"({"version":8})") << QStringLiteral("8");
         QTest::newRow("fraction dropped") << QByteArray(R"({"version":8.9})") << QStringLiteral("8");
         QTest::newRow("integral double") << QByteArray(R"({"version":8.0})") << QStringLiteral("8");
-        QTest::newRow("negative fraction") << QByteArray(R"({"version":-2.5})") << QStringLiteral("-2");
+        QTest::newRow("fraction of 4.7") << QByteArray(R"({"version":4.7})") << QStringLiteral("4");
+        QTest::newRow("first version") << QByteArray(R"({"version":1})") << QStringLiteral("1");
+        QTest::newRow("fraction above 1") << QByteArray(R"({"version":1.5})") << QStringLiteral("1");
+        // Versions count from 1: none of these can be the base of the next save.
+        QTest::newRow("negative fraction")
+            << QByteArray(R"({"version":-2.5})") << QStringLiteral("malformed");
+        QTest::newRow("negative") << QByteArray(R"({"version":-1})") << QStringLiteral("malformed");
+        QTest::newRow("zero") << QByteArray(R"({"version":0})") << QStringLiteral("malformed");
+        QTest::newRow("zero as a double") << QByteArray(R"({"version":0.0})") << QStringLiteral("malformed");
+        QTest::newRow("fraction below 1") << QByteArray(R"({"version":0.9})") << QStringLiteral("malformed");
+        QTest::newRow("most negative")
+            << QByteArray(R"({"version":-9223372036854775808})") << QStringLiteral("malformed");
         QTest::newRow("other keys ignored")
             << QByteArray(R"({"snapshot":[],"readOnly":"x","version":12})") << QStringLiteral("12");
         QTest::newRow("text version") << QByteArray(R"({"version":"8"})") << QStringLiteral("malformed");

@@ -371,6 +371,59 @@ private slots:
         QVERIFY(*received >= 1024 * 1024 && *received < big.size());
     }
 
+    void bodyCapOnlyForKeptBodies_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("kept") << QByteArray() << false << true;
+        QTest::newRow("kept, unpacked") << QByteArray("gzip") << false << true;
+        QTest::newRow("streamed") << QByteArray() << true << false;
+        QTest::newRow("streamed, unpacked") << QByteArray("gzip") << true << false;
+    }
+
+    // The cap protects the memory: a body kept whole is refused beyond it, a streamed one reaches
+    // its handler whole, whatever its size.
+    void bodyCapOnlyForKeptBodies()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, streamed);
+        QFETCH(bool, refused);
+        http::Limits limits;
+        limits.maxBodyBytes = 64 * 1024;
+        m_client->setLimits(limits);
+        QByteArray body;
+        for (int i = 0; body.size() < 1024 * 1024; ++i)
+            body += QByteArray::number(i) + ' ';
+        Response answer =
+            Response::text(200, "application/octet-stream", encoding.isEmpty() ? body : gzip(body));
+        if (!encoding.isEmpty())
+            answer.header("content-encoding", encoding);
+        m_server->enqueue(answer);
+        auto received = std::make_shared<QByteArray>();
+        std::shared_ptr<http::Stream> stream;
+        if (streamed) {
+            stream = std::make_shared<http::Stream>();
+            stream->onData = [received](QByteArrayView chunk) {
+                received->append(chunk);
+                return true;
+            };
+        }
+        const Outcome outcome = run(m_client->send(request("GET", m_server->url("/file")), stream));
+        QVERIFY2(outcome.response, qPrintable(describe(outcome)));
+        QCOMPARE(outcome.response->status, 200);
+        if (refused) {
+            QVERIFY2(outcome.response->failure, qPrintable(describe(outcome)));
+            QCOMPARE(outcome.response->failure->code(), QNetworkReply::UnknownContentError);
+            QVERIFY(outcome.response->body.size() <= limits.maxBodyBytes);
+            return;
+        }
+        QVERIFY2(!outcome.response->failure, qPrintable(describe(outcome)));
+        QVERIFY(!outcome.response->stopped);
+        QCOMPARE(received->size(), body.size());
+        QVERIFY(*received == body);
+    }
+
     // Names arrive in lower case and in order; a repeated header keeps every value.
     void responseHeaders()
     {

@@ -262,6 +262,36 @@ private slots:
         QVERIFY(!m_handedOver.first().contains(first.first()));
     }
 
+    // A release may be larger than any body the transport keeps in memory: the download streams
+    // to disk, bounded by the signed size alone.
+    void largerThanTheBodyCap()
+    {
+        Server server;
+        server.otherwise(
+            [this](const loopback::Request &) { return Response::text(200, "application/zip", m_content); });
+        UpdateService service(server.baseUrl(), QByteArray(), 6);
+        service.setMessenger(&*m_messenger);
+        http::Limits limits = service.transport()->limits();
+        limits.maxBodyBytes = 16 * 1024;
+        service.transport()->setLimits(limits);
+        QVERIFY(m_content.size() > limits.maxBodyBytes);
+
+        const auto outcome = run(service.downloadAndOpen(release(QStringLiteral("files/setup.exe"))));
+        QVERIFY2(outcome.value, qPrintable(outcome.failure));
+        QCOMPARE(m_handedOver.size(), 1);
+        QFile handed(m_handedOver.first());
+        QVERIFY(handed.open(QIODevice::ReadOnly));
+        QCOMPARE(handed.readAll(), m_content);
+
+        // One byte over the signed size is still refused, cap or no cap.
+        AppRelease smaller = release(QStringLiteral("files/setup.exe"));
+        smaller.sizeBytes = m_content.size() - 1;
+        server.otherwise([this](const loopback::Request &) { return rawAnswer("", m_content); });
+        QCOMPARE(run(service.downloadAndOpen(smaller)).failure,
+                 QStringLiteral("UpdateException: Размер обновления не совпадает"));
+        QCOMPARE(m_handedOver.size(), 1);
+    }
+
     // Connection lost half-way: the transport's own text, and no partial file.
     void connectionLost()
     {

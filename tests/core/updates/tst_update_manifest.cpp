@@ -1,3 +1,4 @@
+#include "build_config.h"
 #include "loopback_server.h"
 #include "update_fixture.h"
 
@@ -105,6 +106,10 @@ private slots:
         row("upper-case sha256 beside a good entry", 200,
             manifest({release({{u"build", 9}}), release({{u"sha256", QString(64, u'A')}})}), corrupted);
         row("sha256 of 63 digits", 200, manifest({release({{u"sha256", QString(63, u'a')}})}), corrupted);
+        row("sha256 followed by a line break", 200,
+            manifest({release({{u"sha256", QString(64, u'a') + QStringLiteral("\n")}})}), corrupted);
+        row("sha256 after a line break", 200,
+            manifest({release({{u"sha256", QStringLiteral("\n") + QString(64, u'a')}})}), corrupted);
         row("url with .. further on", 200, manifest({release({{u"url", u"files/../secret.zip"}})}),
             corrupted);
         row("url in another folder", 200, manifest({release({{u"url", u"other/crm.zip"}})}), corrupted);
@@ -279,6 +284,40 @@ private slots:
         QVERIFY(!SignedUpdateManifest::verifySignature(message, flipped, publicKey));
         QVERIFY(!SignedUpdateManifest::verifySignature(message, withNonCanonicalS(signature), publicKey));
         QVERIFY(!SignedUpdateManifest::verifySignature(message, signature.left(63), publicKey));
+    }
+
+    void publicKeyFromHex_data()
+    {
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addColumn<bool>("valid");
+        const QByteArray good = m_keys.publicKey.toHex();
+        QTest::newRow("64 digits") << good << true;
+        QTest::newRow("upper case") << good.toUpper() << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("63 digits") << good.left(63) << false;
+        QTest::newRow("65 digits") << good + 'a' << false;
+        QTest::newRow("a line break after") << good + '\n' << false;
+        QTest::newRow("a space before") << ' ' + good.left(63) << false;
+        QTest::newRow("not hex") << QByteArray(good).replace(10, 1, "g") << false;
+        QTest::newRow("Base64 of the key") << m_keys.publicKey.toBase64() << false;
+    }
+
+    void publicKeyFromHex()
+    {
+        QFETCH(QByteArray, hex);
+        QFETCH(bool, valid);
+        QCOMPARE(UpdateService::publicKeyFromHex(hex), valid ? m_keys.publicKey : QByteArray());
+    }
+
+    // A build without a usable key says once that updates are off; a build with one says nothing.
+    void buildWithoutKeyWarnsOnce()
+    {
+        const QRegularExpression warning(QStringLiteral("^Updates are off: "));
+        if (UpdateService::publicKeyFromHex(buildconfig::manifestPublicKeyHex).isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::failOnWarning(warning);
+        UpdateService first(QStringLiteral("http://127.0.0.1:1"));
+        UpdateService second(QStringLiteral("http://127.0.0.1:1"));
     }
 
     // A manifest for a wrong or missing built-in key never verifies.

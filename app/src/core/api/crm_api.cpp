@@ -313,11 +313,15 @@ QCoro::Task<CrmApi::SavedWorkspace> CrmApi::saveWorkspaceTagged(json::Object sna
     if (!decoded.isObject() || !saved.isNumber())
         throw ApiException::malformedResponse();
     const QByteArray etag = response.header("etag");
-    if (saved.isInt())
+    // Versions count from 1. A fractional version loses its fraction; what is left below 1, or
+    // beyond what an integer holds, is not a version, and the next save must not be based on it.
+    if (saved.isInt()) {
+        if (saved.toInt() < 1)
+            throw ApiException::malformedResponse();
         co_return SavedWorkspace{saved.toInt(), etag};
-    // A fractional version loses its fraction; one no integer can hold is not a version.
+    }
     const double truncated = std::trunc(saved.toDouble());
-    if (!(truncated >= -0x1p63 && truncated < 0x1p63))
+    if (!(truncated >= 1 && truncated < 0x1p63))
         throw ApiException::malformedResponse();
     co_return SavedWorkspace{static_cast<qint64>(truncated), etag};
 }

@@ -310,7 +310,9 @@ struct Client::Transfer {
         if (!self->headComplete && !self->completeHead())
             return 0;
         self->received += qint64(length);
-        if (self->received > self->limits.maxBodyBytes)
+        // The cap guards the memory, and ends a redirect's body that nobody reads; a streamed body
+        // goes to its handler, which sets its own bound.
+        if ((!self->stream || self->skipBody) && self->received > self->limits.maxBodyBytes)
             return self->fail(QNetworkReply::UnknownContentError,
                               QStringLiteral("Response body over %1 bytes").arg(self->limits.maxBodyBytes));
         if (self->skipBody)

@@ -57,7 +57,9 @@ struct Limits {
     std::chrono::milliseconds noProgressTimeout{30000};
     int maxHeaderFields = 100;
     qsizetype maxHeaderLineBytes = 64 * 1024;
-    // The body after unpacking; a bigger one is refused rather than filling the memory.
+    // A body kept in memory, after unpacking; a bigger one is refused rather than filling the
+    // memory. A body given to a Stream is not counted: its handler bounds it (an update download
+    // by the size its manifest signs).
     qint64 maxBodyBytes = qint64(1) << 30;
     int maxRedirects = 50;
 };

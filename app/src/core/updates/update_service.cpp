@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -16,8 +17,11 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(updatesLog, "velmora.updates")
 
 const char *const updateChannel = "ru.quarnelo.crm/update";
 
@@ -40,18 +44,6 @@ void ensureSodium()
 {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium could not be initialised");
-}
-
-QByteArray decodeKey(const char *hex)
-{
-    QByteArray key(crypto_sign_PUBLICKEYBYTES, '\0');
-    std::size_t length = 0;
-    const std::size_t hexLength = std::strlen(hex);
-    if (sodium_hex2bin(reinterpret_cast<unsigned char *>(key.data()), std::size_t(key.size()), hex, hexLength,
-                       nullptr, &length, nullptr) != 0 ||
-        length != std::size_t(key.size()))
-        return {};
-    return key;
 }
 
 std::optional<qint64> statedLength(const http::Response &head)
@@ -339,7 +331,8 @@ AppRelease AppRelease::fromJson(const json::Object &object)
     static const QStringList platforms{QStringLiteral("android"), QStringLiteral("macos"),
                                        QStringLiteral("windows")};
     static const QStringList archs{QStringLiteral("arm"), QStringLiteral("arm64"), QStringLiteral("x64")};
-    static const QRegularExpression sha256(QStringLiteral("^[a-f0-9]{64}$"));
+    // The whole text: "$" alone would also take 64 digits followed by a line break.
+    static const QRegularExpression sha256(QRegularExpression::anchoredPattern(u"[a-f0-9]{64}"));
     if (!platforms.contains(release.platform) || !archs.contains(release.arch) || channel != u"stable" ||
         !release.url.startsWith(u"files/") || release.url.contains(u"..") ||
         !sha256.match(release.sha256).hasMatch())
@@ -377,8 +370,30 @@ SignedUpdateManifest SignedUpdateManifest::parse(const QByteArray &bytes, const 
 }
 
 UpdateService::UpdateService(const QString &baseUrl, QObject *parent)
-    : UpdateService(baseUrl, decodeKey(buildconfig::manifestPublicKeyHex), buildconfig::buildNumber, parent)
-{}
+    : UpdateService(baseUrl, publicKeyFromHex(buildconfig::manifestPublicKeyHex), buildconfig::buildNumber,
+                    parent)
+{
+    // Without the key no manifest verifies, so no update is ever offered: say so once, or a
+    // misconfigured build would look like one that simply has no update.
+    static bool told = false;
+    if (m_publicKey.isEmpty() && !std::exchange(told, true))
+        qCWarning(updatesLog,
+                  "Updates are off: this build has no valid manifest public key (VELMORA_MANIFEST_PUBLIC_KEY "
+                  "must be 64 hexadecimal digits)");
+}
+
+QByteArray UpdateService::publicKeyFromHex(QByteArrayView hex)
+{
+    if (hex.size() != 2 * crypto_sign_PUBLICKEYBYTES)
+        return {};
+    QByteArray key(crypto_sign_PUBLICKEYBYTES, '\0');
+    std::size_t length = 0;
+    if (sodium_hex2bin(reinterpret_cast<unsigned char *>(key.data()), std::size_t(key.size()), hex.data(),
+                       std::size_t(hex.size()), nullptr, &length, nullptr) != 0 ||
+        length != std::size_t(key.size()))
+        return {};
+    return key;
+}
 
 UpdateService::UpdateService(const QString &baseUrl, const QByteArray &publicKey, qint64 runningBuild,
                              QObject *parent)

@@ -72,7 +72,8 @@ class UpdateService : public QObject {
     QML_UNCREATABLE("Created once by the app's entry")
 
 public:
-    // The public key and the running build of this build of the app.
+    // The public key and the running build of this build of the app. Without a valid key (the
+    // build setting empty or malformed) it warns once per process that updates are off.
     explicit UpdateService(const QString &baseUrl, QObject *parent = nullptr);
     // For a server signing with another key, or a client pretending to be another build.
     UpdateService(const QString &baseUrl, const QByteArray &publicKey, qint64 runningBuild,
@@ -111,6 +112,9 @@ public:
     // The local name for a download address: its last path segment, decoded, when that is a
     // plain file name (nothing that leaves the folder or names a device); else nothing.
     static std::optional<QString> downloadFileName(const QUrl &address);
+
+    // The 32-byte key written as 64 hexadecimal digits, nothing else; empty for any other text.
+    static QByteArray publicKeyFromHex(QByteArrayView hex);
 
     // Largest manifest body read; a larger one is refused unparsed.
     static constexpr qint64 manifestLimitBytes = 1024 * 1024;

@@ -231,9 +231,10 @@ private slots:
         QTest::newRow("time of one hour digit") << "time"
                                                 << "9:00"
                                                 << "ЧЧ:ММ";
-        QTest::newRow("time out of range passes") << "time"
-                                                  << "25:99"
-                                                  << "";
+        // The form alone: whether it is a time of day is the hours' own check (dayHours).
+        QTest::newRow("time of the form out of range") << "time"
+                                                       << "25:99"
+                                                       << "";
         QTest::newRow("time with a blank") << "time"
                                            << "10:00 "
                                            << "ЧЧ:ММ";
@@ -351,6 +352,99 @@ private slots:
             QCOMPARE(dialog.dayError(0, "end"), QString());
             QCOMPARE(dialog.dayError(1, "start"), QString());
         }
+    }
+
+    // The hours of a day switched on must be times of day, and the day must end after it starts;
+    // each message goes under its own field and the save is refused. A day switched off is not
+    // checked at all.
+    void dayHours_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("startMessage");
+        QTest::addColumn<QString>("endMessage");
+        const QString range = QStringLiteral("От 00:00 до 23:59");
+        const QString order = QStringLiteral("Позже начала");
+        const QString form = QStringLiteral("ЧЧ:ММ");
+        QTest::newRow("a working day") << true << "10:00"
+                                       << "19:00"
+                                       << ""
+                                       << "";
+        QTest::newRow("the whole day") << true << "00:00"
+                                       << "23:59"
+                                       << ""
+                                       << "";
+        QTest::newRow("hour 25, minute 99") << true << "25:99"
+                                            << "19:00" << range << "";
+        QTest::newRow("24:00 is no time of day") << true << "10:00"
+                                                 << "24:00"
+                                                 << "" << range;
+        QTest::newRow("minute 60") << true << "09:60"
+                                   << "19:00" << range << "";
+        QTest::newRow("one hour digit") << true << "9:00"
+                                        << "19:00" << form << "";
+        QTest::newRow("ends before it starts") << true << "10:00"
+                                               << "09:00"
+                                               << "" << order;
+        QTest::newRow("ends as it starts") << true << "10:00"
+                                           << "10:00"
+                                           << "" << order;
+        QTest::newRow("one minute long") << true << "10:00"
+                                         << "10:01"
+                                         << ""
+                                         << "";
+        // Both wrong: each field its own message, the order is not judged without a start.
+        QTest::newRow("start out of range, end early") << true << "25:00"
+                                                       << "09:00" << range << "";
+        QTest::newRow("both out of range") << true << "24:00"
+                                           << "99:99" << range << range;
+        QTest::newRow("day off, ends before it starts") << false << "10:00"
+                                                        << "09:00"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("day off, out of range") << false << "25:99"
+                                               << "24:00"
+                                               << ""
+                                               << "";
+    }
+    void dayHours()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, startMessage);
+        QFETCH(QString, endMessage);
+        OpenDialog dialog(R"({"title":"Запись","services":[{"id":"s1","name":"Ок"}],)"
+                          R"("schedule":[{"weekday":1,"enabled":true,"start":"10:00","end":"19:00"}]})");
+        dialog.state.setValue("1-start", start);
+        dialog.state.setValue("1-end", end);
+        dialog.state.setDayEnabled(0, enabled);
+        const std::optional<json::Object> saved = dialog.saved();
+        QCOMPARE(dialog.dayError(0, "start"), startMessage);
+        QCOMPARE(dialog.dayError(0, "end"), endMessage);
+        const QString first = !startMessage.isEmpty() ? QStringLiteral("1-start")
+                              : !endMessage.isEmpty() ? QStringLiteral("1-end")
+                                                      : QString();
+        QCOMPARE(dialog.state.firstInvalid(), first);
+        QCOMPARE(saved.has_value(), first.isEmpty());
+        if (saved) {
+            const json::Object day = saved->get(u"schedule").toArray()[0].toObject();
+            QCOMPARE(day.get(u"start").toString(), start);
+            QCOMPARE(day.get(u"end").toString(), end);
+        }
+    }
+
+    // Moving the start back before the end takes the end's message away on the next check.
+    void startMovedBeforeTheEnd()
+    {
+        OpenDialog dialog(R"({"title":"Запись","services":[{"id":"s1","name":"Ок"}],)"
+                          R"("schedule":[{"weekday":1,"enabled":true,"start":"12:00","end":"11:00"}]})");
+        QVERIFY(!dialog.saved());
+        QCOMPARE(dialog.dayError(0, "end"), QStringLiteral("Позже начала"));
+        dialog.state.setValue("1-start", "08:30");
+        QVERIFY(dialog.saved());
+        QCOMPARE(dialog.dayError(0, "end"), QString());
     }
 
     // Price typed as 1500,5 is stored as 150050 kopecks; -1 refuses the save under the field.

@@ -105,6 +105,24 @@ private slots:
         QCOMPARE(orders::exportOrdersCsv({}), header);
     }
 
+    // The count before "заказом"/"заказами" takes its form: one order, and 21, read in the singular.
+    void exportNoticeForms_data()
+    {
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("1") << qsizetype(1) << QStringLiteral("CSV с 1 заказом скопирован в буфер");
+        QTest::newRow("2") << qsizetype(2) << QStringLiteral("CSV с 2 заказами скопирован в буфер");
+        QTest::newRow("11") << qsizetype(11) << QStringLiteral("CSV с 11 заказами скопирован в буфер");
+        QTest::newRow("21") << qsizetype(21) << QStringLiteral("CSV с 21 заказом скопирован в буфер");
+        QTest::newRow("111") << qsizetype(111) << QStringLiteral("CSV с 111 заказами скопирован в буфер");
+    }
+    void exportNoticeForms()
+    {
+        QFETCH(qsizetype, count);
+        QFETCH(QString, notice);
+        QCOMPARE(orders::exportNotice(count), notice);
+    }
+
     // An export read back into an empty workspace gives the same orders.
     void roundTrip()
     {

@@ -1,11 +1,15 @@
 // The sections "Клиенты", "Отчёты" and "Настройки", computed from a page that loaded its
 // workspace from a loopback server.
 
+#include "domain/money.h"
 #include "features/workspace/overview/organization_profile.h"
 #include "features/workspace/section_builder.h"
 #include "section_fixtures.h"
 
 #include <QtTest>
+
+#include <limits>
+#include <utility>
 
 using fixtures::LoadedPage;
 using fixtures::OrderFields;
@@ -110,17 +114,45 @@ private slots:
                                                   QStringLiteral("Активные=0"),
                                                   QStringLiteral("Получено=0 ₽")}
                                    << QStringList(8, QStringLiteral("0 заказов"));
-        // An unknown status counts among all orders only; the ending never changes with the number.
+        // An unknown status counts among all orders only.
         QTest::newRow("mixed statuses")
             << QList<OrderFields>{withStatus(1, "new", 0),        withStatus(2, "waiting_parts", 150050),
                                   withStatus(3, "ready", 100000), withStatus(4, "archived", 5000),
                                   withStatus(5, "new", 0),        withStatus(6, "cancelled", 0)}
             << QStringList{QStringLiteral("Все заказы=6"), QStringLiteral("Активные=3"),
                            QStringLiteral("Получено=2 550,50 ₽")}
-            << QStringList{QStringLiteral("2 заказов"), QStringLiteral("0 заказов"),
-                           QStringLiteral("0 заказов"), QStringLiteral("1 заказов"),
-                           QStringLiteral("0 заказов"), QStringLiteral("1 заказов"),
-                           QStringLiteral("0 заказов"), QStringLiteral("1 заказов")};
+            << QStringList{QStringLiteral("2 заказа"),  QStringLiteral("0 заказов"),
+                           QStringLiteral("0 заказов"), QStringLiteral("1 заказ"),
+                           QStringLiteral("0 заказов"), QStringLiteral("1 заказ"),
+                           QStringLiteral("0 заказов"), QStringLiteral("1 заказ")};
+        // The noun follows the count: the teens take the plural whatever their last digit.
+        QList<OrderFields> many;
+        const std::pair<const char *, int> perStatus[] = {
+            {"new", 21},        {"diagnostics", 11}, {"waiting_approval", 5}, {"waiting_parts", 2},
+            {"in_progress", 1}, {"ready", 12},       {"completed", 22}};
+        for (const auto &[status, count] : perStatus) {
+            for (int i = 0; i < count; ++i)
+                many << withStatus(int(many.size()) + 1, status, 100);
+        }
+        QTest::newRow("count before the noun")
+            << many
+            << QStringList{QStringLiteral("Все заказы=74"), QStringLiteral("Активные=40"),
+                           QStringLiteral("Получено=74 ₽")}
+            << QStringList{QStringLiteral("21 заказ"),  QStringLiteral("11 заказов"),
+                           QStringLiteral("5 заказов"), QStringLiteral("2 заказа"),
+                           QStringLiteral("1 заказ"),   QStringLiteral("12 заказов"),
+                           QStringLiteral("22 заказа"), QStringLiteral("0 заказов")};
+        // Paid amounts past the largest figure stop at it instead of wrapping to a negative sum.
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("paid past the largest figure")
+            << QList<OrderFields>{withStatus(1, "completed", largest), withStatus(2, "completed", largest),
+                                  withStatus(3, "completed", 1)}
+            << QStringList{QStringLiteral("Все заказы=3"), QStringLiteral("Активные=0"),
+                           QStringLiteral("Получено=") + formatMoney(largest)}
+            << QStringList{QStringLiteral("0 заказов"), QStringLiteral("0 заказов"),
+                           QStringLiteral("0 заказов"), QStringLiteral("0 заказов"),
+                           QStringLiteral("0 заказов"), QStringLiteral("0 заказов"),
+                           QStringLiteral("3 заказа"),  QStringLiteral("0 заказов")};
     }
     void reports()
     {

@@ -6,6 +6,7 @@
 #include "features/workspace/dialog_field_rules.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -27,6 +28,27 @@ const QString priceSuffix = QStringLiteral("-price");
 const QString dayEnabledSuffix = QStringLiteral("-enabled");
 const QString startSuffix = QStringLiteral("-start");
 const QString endSuffix = QStringLiteral("-end");
+
+// Minutes since midnight of a time of the form ЧЧ:ММ, nothing for one past 23:59 or of another
+// form. The hours are stored for the public booking form, which can offer only real times.
+std::optional<int> minuteOfDay(const QString &text)
+{
+    if (!booking::timeError(text).isEmpty())
+        return std::nullopt;
+    const int hours = text.left(2).toInt();
+    const int minutes = text.mid(3, 2).toInt();
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+QString dayTimeError(const QString &text)
+{
+    const QString form = booking::timeError(text);
+    if (!form.isEmpty())
+        return form;
+    return minuteOfDay(text) ? QString() : BookingSettingsDialogState::timeRangeMessage;
+}
 
 } // namespace
 
@@ -98,15 +120,25 @@ void BookingSettingsDialogState::readInputs(const json::Object &inputs)
         const json::Object &day = m_schedule.storedAt(row);
         const json::Value &start = day.get(u"start");
         const json::Value &end = day.get(u"end");
-        // Checked only while the day is switched on, exactly as typed.
-        const Rule time = [this, key](const QVariant &value) {
-            return dayEnabled(key) ? booking::timeError(value.toString()) : QString();
+        // Checked only while the day is switched on, exactly as typed. The end is read against
+        // the start once both are times of day, so the message shows beside the other ones.
+        const Rule startRule = [this, key](const QVariant &value) {
+            return dayEnabled(key) ? dayTimeError(value.toString()) : QString();
+        };
+        const Rule endRule = [this, key](const QVariant &value) {
+            if (!dayEnabled(key))
+                return QString();
+            const QString own = dayTimeError(value.toString());
+            if (!own.isEmpty())
+                return own;
+            const std::optional<int> opens = minuteOfDay(text(key + startSuffix));
+            return opens && *opens >= *minuteOfDay(value.toString()) ? endNotAfterStartMessage : QString();
         };
         defineRowField(key + dayEnabledSuffix, day.get(u"enabled") == json::Value(true));
         defineRowField(key + startSuffix,
-                       start.isNull() ? QStringLiteral("10:00") : booking::storedText(start), time);
+                       start.isNull() ? QStringLiteral("10:00") : booking::storedText(start), startRule);
         defineRowField(key + endSuffix, end.isNull() ? QStringLiteral("19:00") : booking::storedText(end),
-                       time);
+                       endRule);
     }
 }
 

@@ -44,6 +44,11 @@ public:
     // The keys of the services, in order.
     static inline const QString servicesKey = QStringLiteral("services");
 
+    // Under a working-hours field of the form ЧЧ:ММ that is not a time of day.
+    static inline const QString timeRangeMessage = QStringLiteral("От 00:00 до 23:59");
+    // Under "До" when the day does not end after it starts.
+    static inline const QString endNotAfterStartMessage = QStringLiteral("Позже начала");
+
     explicit BookingSettingsDialogState(QObject *parent = nullptr);
 
     // {"bookingSettings": the stored object}.

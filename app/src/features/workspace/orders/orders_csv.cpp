@@ -4,6 +4,7 @@
 #include "domain/money.h"
 #include "domain/order_record.h"
 #include "domain/order_status.h"
+#include "domain/russian_plural.h"
 
 #include <QSet>
 
@@ -199,7 +200,8 @@ QString exportOrdersCsv(const QList<Order> &orders)
 
 QString exportNotice(qsizetype count)
 {
-    return QStringLiteral("CSV с ") + QString::number(count) + QStringLiteral(" заказами скопирован в буфер");
+    return QStringLiteral("CSV с ") + QString::number(count) + u' ' +
+           pluralRu(count, u"заказом", u"заказами", u"заказами") + QStringLiteral(" скопирован в буфер");
 }
 
 QString importNotice(qsizetype count)

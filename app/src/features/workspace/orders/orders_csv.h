@@ -30,7 +30,7 @@ std::optional<QList<QStringList>> parseCsv(QStringView text);
 
 // The header and one record per order, in the given order, joined with CR LF.
 QString exportOrdersCsv(const QList<Order> &orders);
-// "CSV с 5 заказами скопирован в буфер".
+// "CSV с 5 заказами скопирован в буфер"; "CSV с 1 заказом …", "CSV с 21 заказом …".
 QString exportNotice(qsizetype count);
 
 struct CsvImportContext {

@@ -3,10 +3,13 @@
 #include "domain/json_fields.h"
 #include "domain/money.h"
 #include "domain/order_status.h"
+#include "domain/russian_plural.h"
 #include "organization_profile.h"
 
 #include <QSet>
+#include <QtNumeric>
 
+#include <limits>
 #include <utility>
 
 namespace overview {
@@ -57,15 +60,17 @@ SectionView reportsSection(const Workspace &workspace)
                 break;
             }
         }
-        received += order.paidKopecks();
+        // Paid amounts are never negative; a sum past the largest figure shows that figure
+        // rather than wrapping to a negative one.
+        if (qAddOverflow(received, order.paidKopecks(), &received))
+            received = std::numeric_limits<qint64>::max();
     }
     view.metrics = {{QStringLiteral("Все заказы"), QString::number(workspace.orders().size())},
                     {QStringLiteral("Активные"), QString::number(active)},
                     {QStringLiteral("Получено"), formatMoney(received)}};
     for (std::size_t i = 0; i < orderStatuses.size(); ++i) {
-        // The same ending for every number, one included.
         view.rows.append({orderStatuses[i].label.toString(),
-                          QString::number(counts[i]) + QStringLiteral(" заказов"),
+                          countedRu(counts[i], u"заказ", u"заказа", u"заказов"),
                           QStringLiteral("analytics"),
                           {}});
     }
